@@ -1,0 +1,193 @@
+// The module's side of the embedding interface: creates the Qt application, the root object
+// and the window, and runs the event loop when the host asks.
+#include "quibora_embed.h"
+
+#include "main/app_root.h"
+#include "main/main_window.h"
+#include "main/quibora_app.h"
+#include "providers/preference_store.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+struct QbPluginRegistrar {
+    std::string name;
+    bool registered = false;
+};
+
+struct QbEngine {
+    int argc = 1;
+    std::vector<std::string> argStorage;
+    std::vector<char*> argv;
+    std::unique_ptr<QApplication> application;
+    qb::StdoutLogger logger;
+    qb::SystemClock clock;
+    std::unique_ptr<qb::QuiboraApp> root;
+    std::vector<std::unique_ptr<QbPluginRegistrar>> registrars;
+    QbFrameCallback frameCallback = nullptr;
+    void* frameUserData = nullptr;
+    QbViewController* view = nullptr;
+};
+
+struct QbViewController {
+    QbEngine* engine = nullptr;
+    std::unique_ptr<qb::MainWindow> window;
+    qb::AppRoot* rootView = nullptr;
+};
+
+namespace {
+
+QbEngine* engineCreate(const QbProjectDescription* project) {
+    if (!project || project->struct_size < sizeof(QbProjectDescription))
+        return nullptr;
+    auto engine = std::make_unique<QbEngine>();
+    // Qt keeps references to argc/argv for the application's lifetime. The module does not
+    // read the entry-point arguments; Qt gets only the program name.
+    engine->argStorage.emplace_back("quibora");
+    engine->argv.push_back(engine->argStorage.back().data());
+    engine->argv.push_back(nullptr);
+    QApplication::setApplicationName(QStringLiteral("Quibora"));
+    QApplication::setOrganizationName(QString::fromUtf8(qb::DataLocation::kCompanyName));
+    QApplication::setDesktopFileName(QStringLiteral("quibora"));
+    engine->application = std::make_unique<QApplication>(engine->argc, engine->argv.data());
+
+    qb::AppEnvironment env;
+    env.logger = &engine->logger;
+    env.clock = &engine->clock;
+    env.appSupportDir = qb::DataLocation::applicationSupportDir();
+    env.assetsDir = QString::fromUtf8(project->assets_path ? project->assets_path : "");
+    env.keepAwake = qb::createPlatformKeepAwake();
+    engine->root = std::make_unique<qb::QuiboraApp>(std::move(env));
+    return engine.release();
+}
+
+QbViewController* viewCreate(QbEngine* engine, int, int) {
+    if (!engine || engine->view)
+        return nullptr;
+    auto view = std::make_unique<QbViewController>();
+    view->engine = engine;
+    view->window = std::make_unique<qb::MainWindow>();
+    view->rootView = new qb::AppRoot(*engine->root);
+    view->window->setContent(view->rootView);
+    qb::AppRoot* rootView = view->rootView;
+    view->window->setFirstFrameCallback([engine, rootView] {
+        rootView->afterFirstFrame();
+        if (engine->frameCallback) {
+            auto cb = engine->frameCallback;
+            engine->frameCallback = nullptr;
+            cb(engine->frameUserData);
+        }
+    });
+    engine->view = view.get();
+    return view.release();
+}
+
+uintptr_t viewNativeWindow(QbViewController* view) {
+    return view && view->window ? static_cast<uintptr_t>(view->window->winId()) : 0;
+}
+
+QbPluginRegistrar* getRegistrar(QbEngine* engine, const char* name) {
+    if (!engine || !name)
+        return nullptr;
+    const std::string n(name);
+    if (n != QB_PLUGIN_AUDIO && n != QB_PLUGIN_DISPLAY_ENUMERATOR && n != QB_PLUGIN_URL_OPENER &&
+        n != QB_PLUGIN_WINDOW_MANAGER)
+        return nullptr;
+    engine->registrars.push_back(std::make_unique<QbPluginRegistrar>(QbPluginRegistrar{n}));
+    return engine->registrars.back().get();
+}
+
+// The platform services behind these names are part of the module and are created with the
+// root; registering only records that the host asked for them.
+void pluginRegister(QbPluginRegistrar* registrar) {
+    if (registrar)
+        registrar->registered = true;
+}
+
+void setNextFrameCallback(QbEngine* engine, QbFrameCallback cb, void* user) {
+    if (!engine)
+        return;
+    engine->frameCallback = cb;
+    engine->frameUserData = user;
+}
+
+void forceRedraw(QbViewController* view) {
+    if (!view || !view->window)
+        return;
+    // Showing the window produces the first frame; the start options apply here.
+    if (!view->window->isVisible())
+        view->window->showWithStartOptions();
+    else
+        view->window->update();
+}
+
+bool handleMessage(QbViewController*, uintptr_t, uint32_t, uintptr_t, intptr_t, intptr_t*) {
+    return false; // Qt owns its own windows' messages.
+}
+
+void reloadFonts(QbEngine*) {}
+
+uint32_t dpiForMonitor(uintptr_t) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? static_cast<uint32_t>(screen->logicalDotsPerInch()) : 96u;
+}
+
+void resyncStreams() {}
+
+int engineRun(QbEngine* engine) {
+    if (!engine || !engine->application)
+        return 1;
+    QApplication::setQuitOnLastWindowClosed(true);
+    return QApplication::exec();
+}
+
+void destroyEngine(QbEngine* engine) {
+    if (!engine)
+        return;
+    engine->root.reset();
+    engine->application.reset();
+    delete engine;
+}
+
+void viewDestroy(QbViewController* view) {
+    if (!view)
+        return;
+    QbEngine* engine = view->engine;
+    view->window.reset();
+    delete view;
+    if (engine) {
+        engine->view = nullptr;
+        destroyEngine(engine);
+    }
+}
+
+const QbEmbedApi kApi = {
+    QB_EMBED_API_VERSION,
+    sizeof(QbEmbedApi),
+    engineCreate,
+    viewCreate,
+    viewNativeWindow,
+    getRegistrar,
+    pluginRegister,
+    setNextFrameCallback,
+    forceRedraw,
+    handleMessage,
+    reloadFonts,
+    dpiForMonitor,
+    resyncStreams,
+    engineRun,
+    viewDestroy,
+    destroyEngine,
+};
+
+} // namespace
+
+extern "C" QB_EMBED_EXPORT const QbEmbedApi* qb_embed_api(uint32_t version) {
+    return version == QB_EMBED_API_VERSION ? &kApi : nullptr;
+}

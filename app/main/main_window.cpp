@@ -1,0 +1,121 @@
+#include "main_window.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace qb {
+
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+    setWindowTitle(QStringLiteral("Quibora"));
+    setMinimumSize(400, 500);
+    setMouseTracking(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void MainWindow::setContent(QWidget* content) {
+    _content = content;
+    layout()->addWidget(content);
+    // Presses that reach the content's empty background still move or resize the window.
+    content->installEventFilter(this);
+    content->setMouseTracking(true);
+}
+
+void MainWindow::setFirstFrameCallback(std::function<void()> callback) {
+    _firstFrame = std::move(callback);
+}
+
+void MainWindow::showWithStartOptions() {
+    resize(800, 600);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        move(avail.center() - QPoint(400, 300));
+    }
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    QTimer::singleShot(100, this, [this] { showMaximized(); });
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (!_firstFrameDone) {
+        _firstFrameDone = true;
+        if (_firstFrame)
+            QTimer::singleShot(0, this, [this] {
+                if (_firstFrame)
+                    _firstFrame();
+            });
+    }
+}
+
+Qt::Edges MainWindow::edgesAt(const QPoint& pos) const {
+    if (isMaximized() || isFullScreen())
+        return {};
+    Qt::Edges edges;
+    if (pos.x() < kResizeMargin)
+        edges |= Qt::LeftEdge;
+    if (pos.x() >= width() - kResizeMargin)
+        edges |= Qt::RightEdge;
+    if (pos.y() < kResizeMargin)
+        edges |= Qt::TopEdge;
+    if (pos.y() >= height() - kResizeMargin)
+        edges |= Qt::BottomEdge;
+    return edges;
+}
+
+bool MainWindow::startMoveOrResize(const QPoint& pos) {
+    QWindow* win = windowHandle();
+    if (!win)
+        return false;
+    if (const Qt::Edges edges = edgesAt(pos))
+        return win->startSystemResize(edges);
+    return win->startSystemMove();
+}
+
+void MainWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && startMoveOrResize(event->position().toPoint()))
+        event->accept();
+    else
+        QWidget::mousePressEvent(event);
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent* event) {
+    const Qt::Edges e = edgesAt(event->position().toPoint());
+    if ((e & Qt::LeftEdge && e & Qt::TopEdge) || (e & Qt::RightEdge && e & Qt::BottomEdge))
+        setCursor(Qt::SizeFDiagCursor);
+    else if ((e & Qt::RightEdge && e & Qt::TopEdge) || (e & Qt::LeftEdge && e & Qt::BottomEdge))
+        setCursor(Qt::SizeBDiagCursor);
+    else if (e & (Qt::LeftEdge | Qt::RightEdge))
+        setCursor(Qt::SizeHorCursor);
+    else if (e & (Qt::TopEdge | Qt::BottomEdge))
+        setCursor(Qt::SizeVerCursor);
+    else
+        unsetCursor();
+    QWidget::mouseMoveEvent(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _content) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            // Only presses on the content's own background: child controls take theirs first.
+            if (me->button() == Qt::LeftButton && startMoveOrResize(me->position().toPoint()))
+                return true;
+        } else if (event->type() == QEvent::MouseMove) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            QMouseEvent copy(QEvent::MouseMove, me->position(), me->globalPosition(), me->button(),
+                             me->buttons(), me->modifiers());
+            mouseMoveEvent(&copy);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace qb

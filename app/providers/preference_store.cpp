@@ -1,0 +1,262 @@
+#include "preference_store.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QSaveFile>
+
+namespace qb {
+
+using json = nlohmann::ordered_json;
+
+QString DataLocation::cleanFolderName(const QString& name) {
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name)
+        out.append(QStringLiteral("<>:\"/\\|?*").contains(c) ? QChar('_') : c);
+    while (!out.isEmpty() && (out.back() == QChar(' ') || out.back() == QChar('.'))) {
+        while (!out.isEmpty() && out.back() == QChar(' '))
+            out.chop(1);
+        while (!out.isEmpty() && out.back() == QChar('.'))
+            out.chop(1);
+    }
+    return out.left(255);
+}
+
+QString DataLocation::applicationSupportDir() {
+    QString base;
+#ifdef Q_OS_WIN
+    base = qEnvironmentVariable("APPDATA");
+#else
+    base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+#endif
+    QString product = cleanFolderName(QString::fromUtf8(kProductName));
+    if (product.isEmpty())
+        product = QStringLiteral("quibora");
+    const QString company = cleanFolderName(QString::fromUtf8(kCompanyName));
+    const QString dir = company.isEmpty() ? base + QLatin1Char('/') + product
+                                          : base + QLatin1Char('/') + company + QLatin1Char('/') + product;
+    QDir().mkpath(dir);
+    return dir;
+}
+
+namespace {
+std::string keyOf(const QString& key) {
+    return std::string(DataLocation::kKeyPrefix) + key.toStdString();
+}
+} // namespace
+
+PreferenceStore::PreferenceStore(QString filePath, Logger& log, QObject* parent)
+    : QObject(parent), _filePath(std::move(filePath)), _log(log), _doc(json::object()) {
+    load();
+    _writer = std::thread([this] { writerLoop(); });
+}
+
+PreferenceStore::~PreferenceStore() {
+    if (_scheduled)
+        serializeNow();
+    {
+        std::lock_guard lock(_mutex);
+        _stop = true;
+    }
+    _cv.notify_all();
+    _writer.join();
+}
+
+void PreferenceStore::load() {
+    QFile file(_filePath);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        _log.line(QStringLiteral("Could not read preferences: ") + file.errorString());
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (bytes.trimmed().isEmpty())
+        return;
+    json parsed = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    if (!parsed.is_discarded() && parsed.is_object()) {
+        _doc = std::move(parsed);
+        return;
+    }
+    // Keep the user's unreadable file beside the new one instead of overwriting it.
+    const QString aside = _filePath + QStringLiteral(".unreadable-") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    if (QFile::rename(_filePath, aside))
+        _log.line(QStringLiteral("Unreadable preferences file kept as: ") + aside);
+    else
+        _log.line(QStringLiteral("Unreadable preferences file could not be kept aside: ") +
+                  _filePath);
+}
+
+const json* PreferenceStore::find(const QString& key) const {
+    auto it = _doc.find(keyOf(key));
+    return it == _doc.end() ? nullptr : &*it;
+}
+
+std::optional<qint64> PreferenceStore::getInt(const QString& key) const {
+    const json* v = find(key);
+    if (!v || !v->is_number_integer())
+        return std::nullopt;
+    return v->is_number_unsigned() ? static_cast<qint64>(v->get<quint64>()) : v->get<qint64>();
+}
+
+std::optional<bool> PreferenceStore::getBool(const QString& key) const {
+    const json* v = find(key);
+    if (!v || !v->is_boolean())
+        return std::nullopt;
+    return v->get<bool>();
+}
+
+std::optional<double> PreferenceStore::getDouble(const QString& key) const {
+    const json* v = find(key);
+    // A whole number written by hand is still a usable double.
+    if (!v || !v->is_number())
+        return std::nullopt;
+    return v->get<double>();
+}
+
+std::optional<QString> PreferenceStore::getString(const QString& key) const {
+    const json* v = find(key);
+    if (!v || !v->is_string())
+        return std::nullopt;
+    return QString::fromStdString(v->get_ref<const std::string&>());
+}
+
+std::optional<QStringList> PreferenceStore::getStringList(const QString& key) const {
+    const json* v = find(key);
+    if (!v || !v->is_array())
+        return std::nullopt;
+    QStringList out;
+    for (const auto& item : *v) {
+        if (!item.is_string())
+            return std::nullopt;
+        out.append(QString::fromStdString(item.get_ref<const std::string&>()));
+    }
+    return out;
+}
+
+bool PreferenceStore::contains(const QString& key) const { return find(key) != nullptr; }
+
+QStringList PreferenceStore::keys() const {
+    QStringList out;
+    const std::string prefix = DataLocation::kKeyPrefix;
+    for (auto it = _doc.begin(); it != _doc.end(); ++it)
+        if (it.key().rfind(prefix, 0) == 0)
+            out.append(QString::fromStdString(it.key().substr(prefix.size())));
+    return out;
+}
+
+void PreferenceStore::setInt(const QString& key, qint64 value) {
+    _doc[keyOf(key)] = static_cast<std::int64_t>(value);
+    changed();
+}
+
+void PreferenceStore::setBool(const QString& key, bool value) {
+    _doc[keyOf(key)] = value;
+    changed();
+}
+
+void PreferenceStore::setDouble(const QString& key, double value) {
+    _doc[keyOf(key)] = value;
+    changed();
+}
+
+void PreferenceStore::setString(const QString& key, const QString& value) {
+    _doc[keyOf(key)] = value.toStdString();
+    changed();
+}
+
+void PreferenceStore::setStringList(const QString& key, const QStringList& value) {
+    json arr = json::array();
+    for (const auto& s : value)
+        arr.push_back(s.toStdString());
+    _doc[keyOf(key)] = std::move(arr);
+    changed();
+}
+
+void PreferenceStore::remove(const QString& key) {
+    _doc.erase(keyOf(key));
+    changed();
+}
+
+void PreferenceStore::changed() {
+    // A burst of changes in one turn of the event loop becomes one disk write.
+    if (_scheduled)
+        return;
+    _scheduled = true;
+    QMetaObject::invokeMethod(this, [this] { if (_scheduled) serializeNow(); }, Qt::QueuedConnection);
+}
+
+void PreferenceStore::serializeNow() {
+    _scheduled = false;
+    std::string text = _doc.dump(2, ' ', false, json::error_handler_t::replace);
+    text.push_back('\n');
+    {
+        std::lock_guard lock(_mutex);
+        _queued = std::move(text);
+    }
+    _cv.notify_all();
+}
+
+void PreferenceStore::flush() {
+    if (_scheduled)
+        serializeNow();
+    std::unique_lock lock(_mutex);
+    _idle.wait(lock, [this] { return !_queued && !_writing; });
+}
+
+int PreferenceStore::diskWrites() const {
+    std::lock_guard lock(_mutex);
+    return _diskWrites;
+}
+
+void PreferenceStore::writerLoop() {
+    for (;;) {
+        std::string content;
+        {
+            std::unique_lock lock(_mutex);
+            _cv.wait(lock, [this] { return _queued.has_value() || _stop; });
+            if (!_queued)
+                return; // stopping with nothing left to write
+            content = std::move(*_queued);
+            _queued.reset();
+            _writing = true;
+        }
+        bool ok = false;
+        QString error;
+        {
+            const QFileInfo info(_filePath);
+            QDir().mkpath(info.absolutePath());
+            // QSaveFile writes a temporary file and renames it over the old one on commit.
+            QSaveFile file(_filePath);
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write(content.data(), static_cast<qint64>(content.size()));
+                ok = file.commit();
+            }
+            if (!ok)
+                error = file.errorString();
+        }
+        {
+            std::lock_guard lock(_mutex);
+            _writing = false;
+            ++_diskWrites;
+        }
+        _idle.notify_all();
+        QMetaObject::invokeMethod(this, [this, ok, error] { reportWriteResult(ok, error); },
+                                  Qt::QueuedConnection);
+    }
+}
+
+void PreferenceStore::reportWriteResult(bool ok, const QString& error) {
+    if (!ok && !_lastWriteFailed)
+        _log.line(QStringLiteral("Could not save preferences: ") + error);
+    _lastWriteFailed = !ok;
+}
+
+} // namespace qb

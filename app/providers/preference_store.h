@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/logger.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+namespace qb {
+
+// Where the program keeps its per-user files (preferences, sounds).
+struct DataLocation {
+    static constexpr const char* kCompanyName = "Quibora Labs";
+    static constexpr const char* kProductName = "Quibora";
+    static constexpr const char* kFileName = "preferences.json";
+    static constexpr const char* kKeyPrefix = "qb.";
+
+    // A folder name made safe: <>:"/\|?* become "_", trailing blanks and dots go, at most 255.
+    static QString cleanFolderName(const QString& name);
+    // The per-user application-support folder: the data home (XDG_DATA_HOME or ~/.local/share;
+    // %APPDATA% on Windows), then the company and the product folder.
+    static QString applicationSupportDir();
+};
+
+// The per-user key-value store, kept in one JSON file. Reads come from memory; each change
+// updates memory at once and is written to disk shortly after, off the UI thread, coalesced,
+// always as a complete file (temporary file, then rename).
+class PreferenceStore final : public QObject {
+    Q_OBJECT
+public:
+    PreferenceStore(QString filePath, Logger& log, QObject* parent = nullptr);
+    ~PreferenceStore() override;
+
+    std::optional<qint64> getInt(const QString& key) const;
+    std::optional<bool> getBool(const QString& key) const;
+    std::optional<double> getDouble(const QString& key) const;
+    std::optional<QString> getString(const QString& key) const;
+    std::optional<QStringList> getStringList(const QString& key) const;
+    bool contains(const QString& key) const;
+    QStringList keys() const;
+
+    void setInt(const QString& key, qint64 value);
+    void setBool(const QString& key, bool value);
+    void setDouble(const QString& key, double value);
+    void setString(const QString& key, const QString& value);
+    void setStringList(const QString& key, const QStringList& value);
+    void remove(const QString& key);
+
+    // Blocks until everything changed so far is on disk (or has failed). For shutdown and tests.
+    void flush();
+
+    const QString& filePath() const { return _filePath; }
+    // How many times the file was written; for tests of coalescing.
+    int diskWrites() const;
+
+private:
+    void load();
+    const nlohmann::ordered_json* find(const QString& key) const;
+    void changed();
+    void serializeNow();
+    void writerLoop();
+    void reportWriteResult(bool ok, const QString& error);
+
+    QString _filePath;
+    Logger& _log;
+    nlohmann::ordered_json _doc; // the whole file: prefixed entries and foreign members alike
+    bool _scheduled = false;
+    bool _lastWriteFailed = false;
+
+    mutable std::mutex _mutex;
+    std::condition_variable _cv;
+    std::condition_variable _idle;
+    std::optional<std::string> _queued; // newest complete file content, waiting for the writer
+    bool _writing = false;
+    bool _stop = false;
+    int _diskWrites = 0;
+    std::thread _writer;
+};
+
+} // namespace qb
