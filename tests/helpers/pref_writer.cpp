@@ -1,0 +1,21 @@
+// Writes preferences in a tight loop until killed; the crash-safety test kills it at random
+// moments.
+#include "platform/logger.h"
+#include "providers/preference_store.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc < 2)
+        return 2;
+    qb::RecordingLogger log;
+    qb::PreferenceStore store(QString::fromLocal8Bit(argv[1]), log);
+    for (qint64 i = 1;; ++i) {
+        // The counter and the blob always change together: a file that mixes states is torn.
+        store.setInt(QStringLiteral("counter"), i);
+        store.setString(QStringLiteral("blob"),
+                        QString(4000, QChar('a' + int(i % 26))) + QString::number(i));
+        store.flush();
+    }
+}

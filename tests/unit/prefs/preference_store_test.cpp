@@ -1,0 +1,197 @@
+#include "platform/logger.h"
+#include "providers/preference_store.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+
+using qb::PreferenceStore;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class PreferenceStoreTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    qb::RecordingLogger log;
+    QString path() const { return dir.filePath(QStringLiteral("preferences.json")); }
+};
+
+} // namespace
+
+TEST_F(PreferenceStoreTest, EveryKindSurvivesARestartWithItsKindAndOrder) {
+    writeAll(path(), R"({"foreign": {"keep": [1, 2]}, "qb.first": 7})");
+    {
+        PreferenceStore s(path(), log);
+        s.setDouble("volume", 1.0);
+        s.setInt("count", 42);
+        s.setBool("flag", true);
+        s.setString("name", QString::fromUtf8("Grüße 日本"));
+        s.setStringList("list", {"Study", "My Yoga"});
+        s.setInt("first", 8); // replacing keeps the member's place
+        s.flush();
+    }
+    const json doc = json::parse(readAll(path()).toStdString());
+    std::vector<std::string> order;
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        order.push_back(it.key());
+    EXPECT_EQ(order, (std::vector<std::string>{"foreign", "qb.first", "qb.volume", "qb.count",
+                                               "qb.flag", "qb.name", "qb.list"}));
+    EXPECT_EQ(doc["foreign"], json::parse(R"({"keep": [1, 2]})"));
+    EXPECT_TRUE(doc["qb.volume"].is_number_float());
+    EXPECT_NE(readAll(path()).indexOf("1.0"), -1);
+
+    PreferenceStore again(path(), log);
+    EXPECT_EQ(again.getDouble("volume"), 1.0);
+    EXPECT_EQ(again.getInt("volume"), std::nullopt) << "a double must not come back as integer";
+    EXPECT_EQ(again.getInt("count"), 42);
+    EXPECT_EQ(again.getBool("flag"), true);
+    EXPECT_EQ(again.getString("name"), QString::fromUtf8("Grüße 日本"));
+    EXPECT_EQ(again.getStringList("list"), (QStringList{"Study", "My Yoga"}));
+    EXPECT_EQ(again.getInt("first"), 8);
+    EXPECT_EQ(again.keys(), (QStringList{"first", "volume", "count", "flag", "name", "list"}));
+    EXPECT_TRUE(log.lines.isEmpty());
+}
+
+TEST_F(PreferenceStoreTest, WrongKindReadsAsAbsentForThatKeyAlone) {
+    writeAll(path(), R"({"qb.a": "text", "qb.b": 3, "qb.c": [1], "qb.d": true})");
+    PreferenceStore s(path(), log);
+    EXPECT_EQ(s.getInt("a"), std::nullopt);
+    EXPECT_EQ(s.getBool("b"), std::nullopt);
+    EXPECT_EQ(s.getStringList("c"), std::nullopt);
+    EXPECT_EQ(s.getString("d"), std::nullopt);
+    EXPECT_EQ(s.getInt("b"), 3);
+    EXPECT_EQ(s.getBool("d"), true);
+}
+
+TEST_F(PreferenceStoreTest, ReadsComeFromMemoryRightAfterAWriteAndRemove) {
+    PreferenceStore s(path(), log);
+    s.setInt("x", 1);
+    EXPECT_EQ(s.getInt("x"), 1);
+    s.remove("x");
+    EXPECT_FALSE(s.contains("x"));
+    s.remove("never-there"); // not an error
+    s.flush();
+    EXPECT_EQ(json::parse(readAll(path()).toStdString()), json::object());
+}
+
+TEST_F(PreferenceStoreTest, ABurstOfWritesBecomesOneDiskWrite) {
+    PreferenceStore s(path(), log);
+    for (int i = 0; i < 20; ++i)
+        s.setInt(QStringLiteral("k%1").arg(i), i);
+    qbtest::drainEvents();
+    s.flush();
+    EXPECT_EQ(s.diskWrites(), 1);
+    EXPECT_EQ(json::parse(readAll(path()).toStdString()).size(), 20u);
+}
+
+TEST_F(PreferenceStoreTest, UnreadableFileIsKeptAsideAndTheProgramStartsEmpty) {
+    for (const QByteArray& bad : {QByteArray("{not json"), QByteArray("[1, 2, 3]")}) {
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        log.lines.clear();
+        writeAll(path(), bad);
+        {
+            PreferenceStore s(path(), log);
+            EXPECT_TRUE(s.keys().isEmpty());
+            s.setInt("after", 1);
+            s.flush();
+        }
+        ASSERT_EQ(log.lines.size(), 1) << bad.constData();
+        EXPECT_TRUE(log.lines[0].startsWith("Unreadable preferences file kept as: "));
+        const QStringList aside = QDir(dir.path()).entryList({"preferences.json.unreadable-*"});
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(readAll(dir.filePath(aside[0])), bad);
+    }
+}
+
+TEST_F(PreferenceStoreTest, EmptyFileStartsEmptyWithoutComplaint) {
+    writeAll(path(), "");
+    PreferenceStore s(path(), log);
+    EXPECT_TRUE(s.keys().isEmpty());
+    EXPECT_TRUE(log.lines.isEmpty());
+}
+
+TEST_F(PreferenceStoreTest, AFileInPlaceOfTheFolderLogsOnceAndKeepsMemory) {
+    // A path whose parent is a regular file can never be created, even by root.
+    writeAll(dir.filePath("blocker"), "x");
+    PreferenceStore s(dir.filePath("blocker/preferences.json"), log);
+    s.setInt("a", 1);
+    qbtest::drainEvents();
+    s.flush();
+    s.setInt("b", 2);
+    qbtest::drainEvents();
+    s.flush();
+    qbtest::drainEvents();
+    EXPECT_EQ(s.getInt("a"), 1);
+    EXPECT_EQ(s.getInt("b"), 2);
+    ASSERT_EQ(log.lines.size(), 1);
+    EXPECT_TRUE(log.lines[0].startsWith("Could not save preferences: "));
+}
+
+TEST(DataLocation, FolderNamesAreCleaned) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"Quibora Labs", "Quibora Labs"},
+        {"a<b>c:d\"e/f\\g|h?i*j", "a_b_c_d_e_f_g_h_i_j"},
+        {"Trailing. . ", "Trailing"},
+        {"dots...", "dots"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qb::DataLocation::cleanFolderName(QString::fromUtf8(c.in)),
+                  QString::fromUtf8(c.out))
+            << c.in;
+    EXPECT_EQ(qb::DataLocation::cleanFolderName(QString(300, 'x')).size(), 255);
+}
+
+TEST(PreferenceCrashSafety, KillingAWriterNeverLeavesATornOrEmptyFile) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("preferences.json");
+    const QString writer = qbtest::testBinDir() + "/pref_writer";
+    int checked = 0;
+    for (int round = 0; round < 200; ++round) {
+        QProcess p;
+        p.start(writer, {file});
+        ASSERT_TRUE(p.waitForStarted());
+        QThread::msleep(5 + QRandomGenerator::global()->bounded(40));
+        ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
+        p.waitForFinished();
+        const QByteArray bytes = readAll(file);
+        if (bytes.isEmpty() && !QFile::exists(file))
+            continue; // killed before its first write
+        const json doc = json::parse(bytes.toStdString(), nullptr, false);
+        ASSERT_FALSE(doc.is_discarded()) << "round " << round << ": torn file";
+        ASSERT_TRUE(doc.is_object());
+        const auto counter = doc.at("qb.counter").get<qint64>();
+        const auto blob = doc.at("qb.blob").get<std::string>();
+        const std::string expected =
+            std::string(4000, char('a' + counter % 26)) + std::to_string(counter);
+        ASSERT_EQ(blob, expected) << "round " << round
+                                  << ": counter and blob from different states";
+        ++checked;
+    }
+    EXPECT_GT(checked, 150);
+}
