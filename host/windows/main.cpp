@@ -1,0 +1,42 @@
+// The Windows program: a native top-level window that hosts the user-interface engine of the
+// application module data\app.so and runs the message loop until the window is closed.
+#include "embed_module.h"
+#include "engine_window.h"
+#include "project_description.h"
+#include "utils.h"
+
+#include <objbase.h>
+#include <windows.h>
+
+#include <cstdlib>
+
+int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
+    const bool consoleAttached = qb::AttachOrCreateConsole();
+
+    const std::wstring programDir = qb::ProgramDirectory();
+    const QbEmbedApi* engine = qb::LoadEmbedModule(programDir);
+    if (engine == nullptr)
+        return EXIT_FAILURE;
+    if (consoleAttached)
+        engine->resync_output_streams();
+
+    // The engine and its plug-ins use COM on this thread.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+
+    qb::ProjectDescription project(L"data", programDir);
+    project.SetEntrypointArguments(qb::GetCommandLineArguments());
+
+    qb::EngineWindow window(*engine, project);
+    if (!window.Create(L"Quibora", {10, 10}, {1280, 720}))
+        return EXIT_FAILURE;
+    window.SetQuitWhenClosed(true);
+
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+
+    CoUninitialize();
+    return EXIT_SUCCESS;
+}
