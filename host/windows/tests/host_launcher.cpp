@@ -1,19 +1,57 @@
 // Starts a program the way the host's tests need, waits for it and exits with its exit code.
 //
-//   host_launcher [--console | --no-console] [--debug] PROGRAM [ARGUMENT...]
+//   host_launcher [OPTION...] PROGRAM [ARGUMENT...]
 //
-//   --console     give the launcher a console of its own first, for the program to attach to
-//   --no-console  let go of any console first, so the program has no parent console
-//   --debug       run the program under this launcher as its debugger
+//   --console           give the launcher a console of its own first, for the program to
+//                       attach to
+//   --no-console        let go of any console first, so the program has no parent console
+//   --debug             run the program under this launcher as its debugger
+//   --reg-dword PATH N  set the current user's registry value PATH ("Key\Name") to the
+//                       32-bit number N first
+//   --reg-sz PATH TEXT  set it to a text
+//   --reg-delete PATH   remove it
+//
+// The registry options spare the tests a separate "wine reg" start for each case.
 //
 // An ARGUMENT "<lone-surrogate>" is passed as "a", U+D800 alone, "b": a UTF-16 text that has
 // no UTF-8 form, which no shell can type.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cwchar>
 #include <string>
 
 namespace {
+
+// Splits "Key\Name" at its last separator.
+bool SplitValuePath(const std::wstring& path, std::wstring& key, std::wstring& name) {
+    const size_t slash = path.rfind(L'\\');
+    if (slash == std::wstring::npos)
+        return false;
+    key = path.substr(0, slash);
+    name = path.substr(slash + 1);
+    return true;
+}
+
+bool SetRegistry(const std::wstring& option, const std::wstring& path, const wchar_t* data) {
+    std::wstring key;
+    std::wstring name;
+    if (!SplitValuePath(path, key, name))
+        return false;
+    if (option == L"--reg-delete") {
+        const LSTATUS status = RegDeleteKeyValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str());
+        return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+    }
+    if (option == L"--reg-dword") {
+        const DWORD number = static_cast<DWORD>(std::wcstoul(data, nullptr, 10));
+        return RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), REG_DWORD, &number,
+                               sizeof(number)) == ERROR_SUCCESS;
+    }
+    const DWORD bytes = static_cast<DWORD>((std::wcslen(data) + 1) * sizeof(wchar_t));
+    return RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), REG_SZ, data, bytes) ==
+           ERROR_SUCCESS;
+}
 
 // Quotes one argument so that CommandLineToArgvW gives it back unchanged.
 std::wstring Quote(const std::wstring& argument) {
@@ -85,6 +123,14 @@ int wmain(int argc, wchar_t** argv) {
             FreeConsole();
         } else if (option == L"--debug") {
             debug = true;
+        } else if (option == L"--reg-delete" && i + 1 < argc) {
+            if (!SetRegistry(option, argv[i + 1], nullptr))
+                return 2;
+            i += 1;
+        } else if ((option == L"--reg-dword" || option == L"--reg-sz") && i + 2 < argc) {
+            if (!SetRegistry(option, argv[i + 1], argv[i + 2]))
+                return 2;
+            i += 2;
         } else {
             std::fprintf(stderr, "unknown option\n");
             return 2;

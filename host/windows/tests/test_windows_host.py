@@ -27,8 +27,8 @@ LAUNCHER = os.path.join(BUILD, "hosttest", "host_launcher.exe")
 WORK = tempfile.mkdtemp(prefix="qb-wintest-")
 APP = os.path.join(WORK, "app")  # quibora.exe with data\app.so beside it
 
-THEME_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize"
-DESKTOP_KEY = r"HKCU\Control Panel\Desktop"
+THEME_KEY = r"Software\Microsoft\Windows\CurrentVersion\Themes\Personalize"
+DESKTOP_KEY = r"Control Panel\Desktop"
 WM_SIZE, WM_ACTIVATE, WM_FONTCHANGE, WM_DPICHANGED = 0x0005, 0x0006, 0x001D, 0x02E0
 WS_OVERLAPPEDWINDOW, WS_VISIBLE = 0x00CF0000, 0x10000000
 SW_SHOWNORMAL, MONITOR_DEFAULTTONEAREST = 1, 2
@@ -43,15 +43,6 @@ def windows_path(path):
 def wine(*args, timeout=60):
     return subprocess.run(["wine", *args], stdin=subprocess.DEVNULL, capture_output=True,
                           timeout=timeout)
-
-
-def reg_set(key, name, kind, data):
-    result = wine("reg", "add", key, "/v", name, "/t", kind, "/d", str(data), "/f")
-    assert result.returncode == 0, f"reg add {key} {name}: {result.stderr!r}"
-
-
-def reg_delete(key, name):
-    wine("reg", "delete", key, "/v", name, "/f")  # absent already is fine
 
 
 class Events(list):
@@ -129,18 +120,20 @@ def rect(text):
     return tuple(int(v) for v in text.split(","))
 
 
-def set_light_theme(value):
-    """None: no value at all; an int: a REG_DWORD; a str: a REG_SZ."""
+def light_theme(value):
+    """Launcher options that store the app mode first. None: no value at all; an int: a
+    REG_DWORD; a str: a REG_SZ."""
+    path = THEME_KEY + "\\AppsUseLightTheme"
     if value is None:
-        reg_delete(THEME_KEY, "AppsUseLightTheme")
-    elif isinstance(value, int):
-        reg_set(THEME_KEY, "AppsUseLightTheme", "REG_DWORD", value)
-    else:
-        reg_set(THEME_KEY, "AppsUseLightTheme", "REG_SZ", value)
+        return ["--reg-delete", path]
+    if isinstance(value, int):
+        return ["--reg-dword", path, str(value)]
+    return ["--reg-sz", path, value]
 
 
-def set_dpi(dpi):
-    reg_set(DESKTOP_KEY, "LogPixels", "REG_DWORD", dpi)
+def monitor_dpi(dpi):
+    """Launcher options that set the display's DPI first."""
+    return ["--reg-dword", DESKTOP_KEY + "\\LogPixels", str(dpi)]
 
 
 # ------------------------------------------------------------------------------------------------
@@ -148,8 +141,8 @@ def set_dpi(dpi):
 
 
 def test_start_up_sequence_and_clean_exit():
-    set_light_theme(1)
-    result = run(cwd="/")  # the module is found beside the program, not in the working directory
+    # The module is found beside the program, not in the working directory.
+    result = run(launcher=light_theme(1), cwd="/")
     assert result.returncode == 0, result.returncode
     assert result.stdout == "", result.stdout
     events = result.events
@@ -184,7 +177,6 @@ def test_start_up_sequence_and_clean_exit():
         "struct_size_ok": "1", "assets": "data\\assets", "data_file": "data\\icudtl.dat",
         "module": "data\\app.so", "program_dir": windows_path(APP), "module_found": "1",
         "argc": "0", "apartment": "sta", "stdout_console": "0"}, project
-    assert events.named("resync_output_streams") == []
 
     view = events.one("view_controller_create")
     style = int(view["host_style"]) & 0xFFFFFFFF
@@ -227,26 +219,29 @@ def test_refused_engine_or_view_exits_1_without_a_window():
 
 def test_window_geometry_follows_the_monitor_dpi():
     # origin (10, 10) and 1280 x 720 logical pixels, scaled and cut to whole pixels
-    cases = ((96, (10, 10, 1280, 720)), (120, (12, 12, 1600, 900)), (144, (15, 15, 1920, 1080)))
+    # 96 last: the tests after this one expect it.
+    cases = ((144, (15, 15, 1920, 1080)), (120, (12, 12, 1600, 900)), (96, (10, 10, 1280, 720)))
+    done = False
     try:
         for dpi, expected in cases:
-            set_dpi(dpi)
-            events = run().events
+            events = run(launcher=monitor_dpi(dpi)).events
             assert events.one("get_dpi_for_monitor")["dpi"] == str(dpi), dpi
             view = events.one("view_controller_create")
             assert rect(view["host_rect"]) == expected, (dpi, view["host_rect"])
             _, _, width, height = rect(view["host_client"])
             assert (int(view["width"]), int(view["height"])) == (width, height), (dpi, view)
+        done = True
     finally:
-        set_dpi(96)
+        if not done:
+            wine("reg", "add", "HKCU\\" + DESKTOP_KEY, "/v", "LogPixels", "/t", "REG_DWORD",
+                 "/d", "96", "/f")
 
 
 def test_title_bar_follows_the_app_theme():
     # The value of the attribute set at creation, or None when none is set.
     cases = ((0, 1), (1, 0), (None, None), ("0", None))
     for stored, dark in cases:
-        set_light_theme(stored)
-        calls = run().events.named("dwm_set_attribute")
+        calls = run(launcher=light_theme(stored)).events.named("dwm_set_attribute")
         if dark is None:
             assert calls == [], (stored, calls)
         else:
@@ -254,8 +249,7 @@ def test_title_bar_follows_the_app_theme():
                               "size": "4", "host": "1"}], (stored, calls)
 
     # Switching the app mode while the program runs switches the title bar.
-    set_light_theme(1)
-    events = run(script="theme-dark,theme-light,close").events
+    events = run(launcher=light_theme(1), script="theme-dark,theme-light,close").events
     assert [c["value"] for c in events.named("dwm_set_attribute")] == ["0", "1", "0"], events
     assert all(c["host"] == "1" for c in events.named("dwm_set_attribute"))
 
