@@ -1,0 +1,113 @@
+#pragma once
+
+#include "providers/preference_store.h"
+#include "theme/app_theme.h"
+
+#include <array>
+#include <functional>
+#include <map>
+#include <utility>
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+namespace qb {
+
+// The settings that belong to one focus category. The defaults are those of a category the
+// user adds.
+struct CategorySettings {
+    int focusDuration = 25;     // minutes
+    int breakDuration = 5;      // minutes
+    int longBreakDuration = 15; // minutes
+    int longBreakInterval = 4;  // sessions
+    int dailyGoal = 2;          // sessions
+    AppThemeType theme = AppThemeType::blackWhite;
+
+    bool operator==(const CategorySettings&) const = default;
+};
+
+// The built-in categories, in their initial display order. Their English names are what is
+// stored; only the display translates them.
+inline const std::array<std::pair<const char*, CategorySettings>, 6> kBuiltInCategories = {{
+    {"Study", {25, 5, 15, 4, 4, AppThemeType::blackWhite}},
+    {"Work", {50, 10, 20, 4, 6, AppThemeType::ocean}},
+    {"Exercise", {30, 5, 15, 4, 2, AppThemeType::neon}},
+    {"Reading", {45, 10, 20, 4, 3, AppThemeType::forest}},
+    {"Coding", {45, 10, 20, 4, 5, AppThemeType::arctic}},
+    {"Creative", {30, 5, 15, 4, 3, AppThemeType::lavender}},
+}};
+
+// Everything the user chooses: the categories with their own lengths, goal and theme, the
+// current category, the interface language and the first-launch flag. Every duration, goal and
+// theme read or change applies to the current category.
+class SettingsProvider final : public QObject {
+    Q_OBJECT
+public:
+    // `systemLanguage` gives the system's current language code; it answers `effectiveLocale`
+    // while no language is chosen.
+    SettingsProvider(PreferenceStore& prefs, std::function<QString()> systemLanguage,
+                     QObject* parent = nullptr);
+
+    // Reads for the current category; a category without a record answers the new-category
+    // values.
+    int focusDuration() const { return current().focusDuration; }
+    int breakDuration() const { return current().breakDuration; }
+    int longBreakDuration() const { return current().longBreakDuration; }
+    int longBreakInterval() const { return current().longBreakInterval; }
+    int dailyGoal() const { return current().dailyGoal; }
+    AppThemeType currentTheme() const { return current().theme; }
+
+    QStringList allCategories() const { return _categories; }
+    QString currentCategory() const { return _currentCategory; }
+    // The chosen language code; empty means "follow the system".
+    QString locale() const { return _locale; }
+    // The chosen language, else the system's.
+    QString effectiveLocale() const;
+    bool isFirstLaunch() const { return _isFirstLaunch; }
+    bool isLoaded() const { return _isLoaded; }
+
+    // Each change updates memory, saves, then emits changed().
+    void setFocusDuration(int minutes);
+    void setBreakDuration(int minutes);
+    void setLongBreakDuration(int minutes);
+    void setLongBreakInterval(int sessions);
+    void setDailyGoal(int sessions);
+    void setTheme(AppThemeType theme);
+    void setCategory(const QString& name);
+    // Adds the trimmed name at the end with the new-category values; a blank or already listed
+    // name changes nothing.
+    void addCategory(const QString& name);
+    // Removes a category and its record; the last category is never removed. Removing the
+    // current one makes the first other category current.
+    void removeCategory(const QString& name);
+    // A language code; empty (or "auto") follows the system.
+    void setLocale(const QString& languageCode);
+    void markFirstLaunchDone();
+
+signals:
+    void changed();
+
+private:
+    const CategorySettings& current() const;
+    void changeCurrent(const std::function<void(CategorySettings&)>& change);
+    void ensureLoaded();
+    void loadData();
+    void saveData();
+    void commit();
+
+    PreferenceStore& _prefs;
+    std::function<QString()> _systemLanguage;
+
+    QStringList _categories;
+    std::map<QString, CategorySettings> _categorySettings;
+    bool _silenceNotifications = true;
+    QString _currentSound = QStringLiteral("none");
+    double _storedVolume = 0.5;
+    QString _currentCategory = QStringLiteral("Study");
+    QString _locale;
+    bool _isFirstLaunch = true;
+    bool _isLoaded = false;
+};
+
+} // namespace qb

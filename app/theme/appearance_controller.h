@@ -1,0 +1,58 @@
+#pragma once
+
+#include "providers/settings_provider.h"
+#include "theme/app_theme.h"
+
+#include <functional>
+
+#include <QObject>
+#include <QString>
+#include <QVariantAnimation>
+
+namespace qb {
+
+// What the whole program is drawn with right now: follows the settings store, recolours with a
+// short transition when the current category's theme changes, and tracks the language in
+// effect and its layout direction.
+class AppearanceController final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kTransitionMs = 200;
+
+    // `systemLanguage` gives the language the system's preferences resolve to among the
+    // supported ones; it is used while no language is chosen in the settings.
+    AppearanceController(SettingsProvider& settings, std::function<QString()> systemLanguage,
+                         QObject* parent = nullptr);
+
+    // The palette to draw with now; between two themes while a transition runs.
+    const AppColors& colors() const { return _colors; }
+    // The theme being shown, or being moved to while a transition runs.
+    AppThemeType theme() const { return _theme; }
+    // Theme data for the colours of this moment (Qt palette, button look, text styles).
+    AppThemeData themeData() const { return AppTheme::themeFromColors(_colors); }
+    bool isTransitioning() const;
+
+    QString languageCode() const { return _language; }
+    Qt::LayoutDirection layoutDirection() const;
+
+signals:
+    // Emitted on every step of a transition and when it ends; views repaint.
+    void colorsChanged();
+    void languageChanged();
+
+private:
+    void onSettingsChanged();
+    QString resolveLanguage() const;
+
+    SettingsProvider& _settings;
+    std::function<QString()> _systemLanguage;
+    QVariantAnimation _transition;
+    AppThemeType _theme;
+    AppColors _colors;
+    AppColors _from;
+    AppColors _to;
+    bool _settingsWereLoaded;
+    QString _language;
+};
+
+} // namespace qb
