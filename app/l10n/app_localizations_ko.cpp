@@ -94,7 +94,7 @@ constexpr CatalogTexts kKoreanTexts{
     .themeLavender = "라벤더",
     .themeRose = "로즈",
     .themeCoffee = "커피",
-    .themeArctic = "아틱",
+    .themeArctic = "아크틱",
     .themeNeon = "네온",
     .themeCherry = "체리",
     .themeBlackWhite = "블랙 화이트",
