@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <io.h>
 #include <shellapi.h>
 
 #include <cstdio>
@@ -21,10 +20,8 @@ bool IsConnected(DWORD stdHandle) {
 
 void ReopenOnConsole() {
     FILE* unused = nullptr;
-    if (freopen_s(&unused, "CONOUT$", "w", stdout) != 0)
-        _dup2(_fileno(stdout), 1);
-    if (freopen_s(&unused, "CONOUT$", "w", stderr) != 0)
-        _dup2(_fileno(stdout), 2);
+    freopen_s(&unused, "CONOUT$", "w", stdout);
+    freopen_s(&unused, "CONOUT$", "w", stderr);
     std::ios::sync_with_stdio();
 }
 

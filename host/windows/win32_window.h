@@ -39,7 +39,6 @@ public:
     // When set, destroying the window ends the message loop.
     void SetQuitWhenClosed(bool quitWhenClosed);
     RECT ClientArea() const;
-    HWND GetHandle() const { return window_; }
 
 protected:
     // The window procedure of this object.
