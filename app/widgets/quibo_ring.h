@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+#include <QRegion>
+#include <QSizeF>
+#include <QWidget>
+
+class QPainter;
+
+namespace qb {
+
+// Where the head outline sits in a drawing area: centred, sized by the shorter side.
+struct RingPlacement {
+    QPointF centre;
+    double side;
+};
+RingPlacement ringPlacement(QSizeF area);
+
+// Design units to pixels for a given side: 0.9 × side / 420.
+double quiboScale(double side);
+
+// Arc length, in pixels, of one half of the outline (top centre to chin) at the given side.
+double quiboHalfLength(double side);
+
+// The right half of the outline from arc length `from` to `to` (pixels, measured from the
+// top centre), cut at the exact arc lengths; it starts with a move to its first point.
+QPainterPath quiboRightHalfPiece(QPointF centre, double side, double from, double to);
+
+// Draws the head-shaped ring: a faint track of the whole outline and, over it, two coloured
+// arms that start at the top centre and cover the share `progress` of each side.
+class QuiboRingPainter {
+public:
+    // `progress` is clamped into 0..1 (not-a-number stays as it is and draws no arms).
+    QuiboRingPainter(double progress, QColor color, double size);
+
+    double progress() const { return _progress; }
+    QColor color() const { return _color; }
+    double size() const { return _size; }
+    // size / 280 × 10, carried as a float.
+    float strokeWidth() const;
+
+    void paint(QPainter& painter, QSizeF area) const;
+
+    // The closed outline: right half from the top centre to the chin, then the mirrored left
+    // half back up to the top centre.
+    static QPainterPath createQuiboHeadPath(QPointF centre, double side);
+
+    // The coloured part: nothing, the closed outline, or the right arm and its mirror image.
+    QList<QPainterPath> generateProgressPaths(QPointF centre, double side) const;
+
+    bool shouldRepaint(const QuiboRingPainter& previous) const;
+
+private:
+    double _progress;
+    QColor _color;
+    double _size;
+};
+
+// The ring view: exactly size × size, drawn by a QuiboRingPainter.
+class QuiboRing final : public QWidget {
+    Q_OBJECT
+public:
+    explicit QuiboRing(QWidget* parent = nullptr);
+
+    void setProgress(double progress);
+    void setColor(const QColor& color);
+    void setSize(double size);
+
+    double progress() const { return _progress; }
+    QColor color() const { return _color; }
+    double ringSize() const { return _size; }
+    QuiboRingPainter painter() const { return {_progress, _color, _size}; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // What a new progress changes on screen, if anything, in widget coordinates.
+    QRegion changedArea(double before, double after) const;
+
+    double _progress = 1.0;
+    QColor _color = Qt::white;
+    double _size = 280.0;
+};
+
+} // namespace qb
