@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QList>
+#include <QObject>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QString>
+#include <QStringView>
+#include <QUrl>
+
+class QNetworkAccessManager;
+
+namespace qb {
+
+// What one request to the time service gave.
+struct TimeFetchResult {
+    enum class Kind {
+        Time,        // status 200 with a readable "datetime": serverMs holds it
+        OtherStatus, // the service answered with another status: to be ignored
+        Failed,      // anything that went wrong on the way: error holds why
+    };
+    Kind kind = Kind::Failed;
+    qint64 serverMs = 0;
+    int status = 0;
+    QString error;
+};
+
+// Parses an ISO 8601 date and time with its zone ("2026-12-15T05:12:37.123456+00:00", "...Z")
+// into milliseconds since the epoch. Fractions of any length are cut to whole milliseconds.
+std::optional<qint64> parseIsoDateTimeMs(QStringView text);
+
+// Asks a public time service for the current UTC time over HTTPS. The answer is trusted only as
+// far as it is bounded: HTTPS all the way (a redirect that leaves HTTPS fails), a small body, and
+// at most five seconds for the whole exchange.
+class TimeService final : public QObject {
+    Q_OBJECT
+public:
+    // The preference that names the service: a host ("worldtimeapi.org", "host:port") or an
+    // HTTPS base address ("https://127.0.0.1:8443", "https://host/prefix").
+    static constexpr const char* kHostKey = "timeServiceHost";
+    static constexpr const char* kDefaultHost = "worldtimeapi.org";
+    static constexpr const char* kPath = "/api/timezone/Etc/UTC";
+    static constexpr int kTimeoutMs = 5000;
+    static constexpr qint64 kMaxBodyBytes = 16 * 1024;
+    static constexpr int kMaxRedirects = 5;
+
+    using Callback = std::function<void(const TimeFetchResult&)>;
+
+    explicit TimeService(QNetworkAccessManager& network, QObject* parent = nullptr);
+    ~TimeService() override;
+
+    // Trusts these certificate authorities besides the system's (tests bring their own CA).
+    void addCaCertificates(const QList<QSslCertificate>& certificates);
+
+    // The request address for a host setting; nothing when the setting is not usable over HTTPS.
+    static std::optional<QUrl> requestUrl(const QString& hostSetting);
+
+    // Starts one request; `done` runs exactly once, later, on this thread, unless this service is
+    // destroyed first.
+    void fetchUtcTime(const QString& hostSetting, Callback done);
+
+private:
+    QNetworkAccessManager& _network;
+    QSslConfiguration _ssl;
+};
+
+} // namespace qb

@@ -1,0 +1,332 @@
+#include "history_provider.h"
+
+#include <QDateTime>
+#include <QMetaObject>
+
+#include <cstdint>
+#include <limits>
+
+namespace qb {
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr qint64 kDayMs = 86'400'000;
+
+std::optional<qint64> intOf(const json& value) {
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return static_cast<qint64>(u);
+    }
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    return std::nullopt;
+}
+
+QString textOf(const json& value) {
+    return QString::fromStdString(value.get_ref<const std::string&>());
+}
+
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
+
+// Copies a stored text that could not be read to a key of its own, so that the next save does not
+// destroy what the user had. Returns the key it went to.
+QString keepAside(PreferenceStore& prefs, const QString& key, const QString& text,
+                  const Clock& clock) {
+    const QString base = key + QStringLiteral("_unreadable_") +
+                         clock.nowLocal().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = base;
+    for (int n = 2; prefs.contains(aside); ++n)
+        aside = base + QLatin1Char('-') + QString::number(n);
+    prefs.setString(aside, text);
+    return aside;
+}
+
+} // namespace
+
+std::optional<HistoryEntry> HistoryEntry::fromJson(const json& value) {
+    if (!value.is_object())
+        return std::nullopt;
+    const auto date = value.find("date");
+    const auto focus = value.find("focusTimeMs");
+    const auto sessions = value.find("pomodoros");
+    if (date == value.end() || !date->is_string() || focus == value.end() ||
+        sessions == value.end())
+        return std::nullopt;
+    const auto focusMs = intOf(*focus);
+    const auto count = intOf(*sessions);
+    if (!focusMs || !count)
+        return std::nullopt;
+    HistoryEntry entry;
+    entry.date = textOf(*date);
+    entry.focusTimeMs = *focusMs;
+    entry.pomodoros = *count;
+    const auto categories = value.find("categories");
+    if (categories != value.end()) {
+        if (!categories->is_array())
+            return std::nullopt;
+        for (const auto& c : *categories) {
+            if (!c.is_string())
+                return std::nullopt;
+            entry.categories.append(textOf(c));
+        }
+    }
+    return entry;
+}
+
+json HistoryEntry::toJson() const {
+    json categoryList = json::array();
+    for (const auto& c : categories)
+        categoryList.push_back(utf8(c));
+    json out = json::object();
+    out["date"] = utf8(date);
+    out["focusTimeMs"] = focusTimeMs;
+    out["pomodoros"] = pomodoros;
+    out["categories"] = std::move(categoryList);
+    return out;
+}
+
+HistoryProvider::HistoryProvider(PreferenceStore& prefs, Clock& clock, Logger& log,
+                                 TimeService* timeService, QObject* parent)
+    : QObject(parent), _prefs(prefs), _clock(clock), _log(log), _timeService(timeService) {
+    QMetaObject::invokeMethod(
+        this, [this] { loadHistory(); }, Qt::QueuedConnection);
+    syncTimeFromInternet();
+}
+
+qint64 HistoryProvider::correctedNowMs() const {
+    return _clock.nowMs() + _timeOffsetMs;
+}
+
+QString HistoryProvider::todayKey() const {
+    return dayKeyOfMs(correctedNowMs());
+}
+
+const HistoryEntry* HistoryProvider::find(const QString& key) const {
+    const auto it = _index.constFind(key);
+    return it == _index.cend() ? nullptr : &_history[static_cast<size_t>(*it)].second;
+}
+
+void HistoryProvider::put(const QString& key, const HistoryEntry& entry) {
+    const auto it = _index.constFind(key);
+    if (it != _index.cend()) {
+        _history[static_cast<size_t>(*it)].second = entry;
+        return;
+    }
+    _index.insert(key, static_cast<qsizetype>(_history.size()));
+    _history.emplace_back(key, entry);
+}
+
+void HistoryProvider::addPomodoro(const QString& category) {
+    const QString key = todayKey();
+    HistoryEntry next;
+    if (const HistoryEntry* old = find(key)) {
+        next = *old;
+        next.pomodoros += 1;
+        if (!next.categories.contains(category))
+            next.categories.append(category);
+    } else {
+        next.date = key;
+        next.pomodoros = 1;
+        next.categories = {category};
+    }
+    put(key, next);
+    calculateStreak();
+    saveHistory();
+    emit changed();
+}
+
+void HistoryProvider::addFocusTime(qint64 ms, const QString& category) {
+    const QString key = todayKey();
+    HistoryEntry next;
+    if (const HistoryEntry* old = find(key)) {
+        next = *old;
+        next.focusTimeMs += ms;
+        if (!next.categories.contains(category))
+            next.categories.append(category);
+    } else {
+        next.date = key;
+        next.focusTimeMs = ms;
+        next.categories = {category};
+    }
+    put(key, next);
+    saveHistory();
+    emit changed();
+}
+
+std::optional<HistoryEntry> HistoryProvider::todayEntry() const {
+    if (const HistoryEntry* e = find(todayKey()))
+        return *e;
+    return std::nullopt;
+}
+
+qint64 HistoryProvider::todayPomodoros() const {
+    const HistoryEntry* e = find(todayKey());
+    return e ? e->pomodoros : 0;
+}
+
+qint64 HistoryProvider::todayFocusTime() const {
+    const HistoryEntry* e = find(todayKey());
+    return e ? e->focusTimeMs : 0;
+}
+
+qint64 HistoryProvider::totalPomodoros() const {
+    qint64 sum = 0;
+    for (const auto& [key, e] : _history)
+        sum += e.pomodoros;
+    return sum;
+}
+
+qint64 HistoryProvider::totalFocusTime() const {
+    qint64 sum = 0;
+    for (const auto& [key, e] : _history)
+        sum += e.focusTimeMs;
+    return sum;
+}
+
+QList<HistoryEntry> HistoryProvider::getWeekHistory() const {
+    const qint64 now = correctedNowMs();
+    QList<HistoryEntry> week;
+    for (int n = 6; n >= 0; --n) {
+        const QString key = dayKeyOfMs(now - n * kDayMs);
+        if (const HistoryEntry* e = find(key)) {
+            week.append(*e);
+        } else {
+            HistoryEntry empty;
+            empty.date = key;
+            week.append(empty);
+        }
+    }
+    return week;
+}
+
+CategoryCounts HistoryProvider::getCategoryStats() const {
+    CategoryCounts counts;
+    QHash<QString, qsizetype> position;
+    for (const auto& [key, e] : _history) {
+        if (e.categories.isEmpty())
+            continue;
+        // A day's sessions are shared out among its categories; each used category counts at
+        // least once.
+        const qint64 share = e.pomodoros / e.categories.size();
+        const qint64 add = share != 0 ? share : 1;
+        for (const auto& c : e.categories) {
+            const auto it = position.constFind(c);
+            if (it == position.cend()) {
+                position.insert(c, counts.size());
+                counts.append({c, add});
+            } else {
+                counts[*it].second += add;
+            }
+        }
+    }
+    return counts;
+}
+
+QList<HistoryEntry> HistoryProvider::entries() const {
+    QList<HistoryEntry> out;
+    out.reserve(static_cast<qsizetype>(_history.size()));
+    for (const auto& [key, e] : _history)
+        out.append(e);
+    return out;
+}
+
+void HistoryProvider::calculateStreak() {
+    // Steps of exactly 24 hours back from the corrected now; today without a session neither
+    // counts nor breaks the streak.
+    const qint64 t = correctedNowMs();
+    qint64 count = 0;
+    const HistoryEntry* today = find(dayKeyOfMs(t));
+    if (today && today->pomodoros >= 1)
+        count = 1;
+    for (int step = 1; step <= kMaxStreakSteps; ++step) {
+        const HistoryEntry* e = find(dayKeyOfMs(t - step * kDayMs));
+        if (!e || e->pomodoros < 1)
+            break;
+        ++count;
+    }
+    _currentStreak = count;
+}
+
+void HistoryProvider::saveHistory() {
+    json doc = json::object();
+    for (const auto& [key, e] : _history)
+        doc[utf8(key)] = e.toJson();
+    const std::string text = doc.dump(-1, ' ', false, json::error_handler_t::replace);
+    _prefs.setString(QString::fromLatin1(kHistoryKey), QString::fromStdString(text));
+    _prefs.setInt(QString::fromLatin1(kStreakKey), _currentStreak);
+}
+
+void HistoryProvider::loadHistory() {
+    _isLoaded = true;
+    const QString historyKey = QString::fromLatin1(kHistoryKey);
+    if (const auto text = _prefs.getString(historyKey)) {
+        const std::string bytes = text->toStdString();
+        const json doc = json::parse(bytes, nullptr, false);
+        QString problem;
+        std::vector<std::pair<QString, HistoryEntry>> loaded;
+        if (doc.is_discarded()) {
+            problem = QStringLiteral("not JSON");
+        } else if (!doc.is_object()) {
+            problem = QStringLiteral("not a JSON object");
+        } else {
+            for (auto it = doc.begin(); it != doc.end(); ++it) {
+                auto entry = HistoryEntry::fromJson(it.value());
+                if (!entry) {
+                    problem = QStringLiteral("a day lacks \"date\", \"focusTimeMs\" or "
+                                             "\"pomodoros\", or holds a value of the wrong kind");
+                    break;
+                }
+                loaded.emplace_back(QString::fromStdString(it.key()), std::move(*entry));
+            }
+        }
+        if (!problem.isEmpty()) {
+            const QString aside = keepAside(_prefs, historyKey, *text, _clock);
+            _log.line(QStringLiteral("Could not read focus history: ") + problem +
+                      QStringLiteral("; kept as \"") + aside + QLatin1Char('"'));
+            return;
+        }
+        _history.clear();
+        _index.clear();
+        for (auto& [key, entry] : loaded)
+            put(key, entry);
+    }
+    calculateStreak();
+    emit changed();
+}
+
+void HistoryProvider::syncTimeFromInternet() {
+    if (!_timeService)
+        return;
+    const QString host = _prefs.getString(QString::fromLatin1(TimeService::kHostKey))
+                             .value_or(QString::fromLatin1(TimeService::kDefaultHost));
+    QPointer<HistoryProvider> self(this);
+    _timeService->fetchUtcTime(host, [self](const TimeFetchResult& result) {
+        if (self)
+            self->onTimeFetched(result);
+    });
+}
+
+void HistoryProvider::onTimeFetched(const TimeFetchResult& result) {
+    switch (result.kind) {
+    case TimeFetchResult::Kind::Time:
+        _timeOffsetMs = result.serverMs - _clock.nowMs();
+        _log.line(QStringLiteral("Time synced, offset: ") + QString::number(_timeOffsetMs) +
+                  QStringLiteral(" ms"));
+        break;
+    case TimeFetchResult::Kind::OtherStatus:
+        break;
+    case TimeFetchResult::Kind::Failed:
+        _timeOffsetMs = 0;
+        _log.line(QStringLiteral("Could not sync time: ") + result.error);
+        break;
+    }
+    emit timeSyncFinished();
+}
+
+} // namespace qb

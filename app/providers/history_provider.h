@@ -1,0 +1,102 @@
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/logger.h"
+#include "platform/time_service.h"
+#include "providers/preference_store.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+namespace qb {
+
+// One day of focus history. A value: a change makes a new entry.
+struct HistoryEntry {
+    QString date; // day key
+    qint64 focusTimeMs = 0;
+    qint64 pomodoros = 0;
+    QStringList categories; // each at most once, in the order of first use
+
+    // Nothing when "date", "focusTimeMs" or "pomodoros" is missing or of the wrong kind, or when
+    // "categories" is there but is not a list of texts. A missing "categories" is an empty list.
+    static std::optional<HistoryEntry> fromJson(const nlohmann::ordered_json& json);
+    nlohmann::ordered_json toJson() const;
+
+    bool operator==(const HistoryEntry&) const = default;
+};
+
+// Sessions per category, in the order in which the categories were first counted.
+using CategoryCounts = QList<std::pair<QString, qint64>>;
+
+// The per-day record of finished focus sessions, focus time and categories, with the streak of
+// working days derived from it. "Today" follows the local clock corrected by the time service.
+class HistoryProvider final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kHistoryKey = "focusHistory";
+    static constexpr const char* kStreakKey = "currentStreak";
+    static constexpr int kMaxStreakSteps = 365;
+
+    // `timeService` may be null: the local clock is then used as it is.
+    HistoryProvider(PreferenceStore& prefs, Clock& clock, Logger& log, TimeService* timeService,
+                    QObject* parent = nullptr);
+
+    void addPomodoro(const QString& category);
+    void addFocusTime(qint64 ms, const QString& category);
+
+    std::optional<HistoryEntry> todayEntry() const;
+    qint64 todayPomodoros() const;
+    qint64 todayFocusTime() const;
+    qint64 totalPomodoros() const;
+    qint64 totalFocusTime() const;
+    qint64 currentStreak() const { return _currentStreak; }
+    QList<HistoryEntry> getWeekHistory() const;
+    CategoryCounts getCategoryStats() const;
+
+    // Every recorded day in first-recorded order.
+    QList<HistoryEntry> entries() const;
+    qint64 timeOffsetMs() const { return _timeOffsetMs; }
+    bool isLoaded() const { return _isLoaded; }
+
+    // Asks the time service once; the constructor does this. Does not emit changed().
+    void syncTimeFromInternet();
+
+signals:
+    void changed();
+    // The time synchronisation ended, whatever its outcome.
+    void timeSyncFinished();
+
+private:
+    qint64 correctedNowMs() const;
+    QString todayKey() const;
+    const HistoryEntry* find(const QString& key) const;
+    void put(const QString& key, const HistoryEntry& entry);
+    void calculateStreak();
+    void saveHistory();
+    void loadHistory();
+    void onTimeFetched(const TimeFetchResult& result);
+
+    PreferenceStore& _prefs;
+    Clock& _clock;
+    Logger& _log;
+    QPointer<TimeService> _timeService;
+
+    // Days in first-recorded order; replacing a day's entry keeps its place.
+    std::vector<std::pair<QString, HistoryEntry>> _history;
+    QHash<QString, qsizetype> _index;
+    qint64 _timeOffsetMs = 0;
+    qint64 _currentStreak = 0;
+    bool _isLoaded = false;
+};
+
+} // namespace qb

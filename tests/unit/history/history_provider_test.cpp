@@ -1,0 +1,258 @@
+#include "providers/history_provider.h"
+
+#include "support/test_support.h"
+
+#include <QDateTime>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using qb::HistoryEntry;
+using qb::HistoryProvider;
+using json = nlohmann::ordered_json;
+
+QDateTime noonOf(const QDate& d) {
+    return QDateTime(d, QTime(12, 0));
+}
+
+// One run of the program: a preference file, a clock set to 2026-03-10 noon, no time service.
+struct World {
+    World() { clock.setLocal(noonOf(QDate(2026, 3, 10))); }
+
+    QString file() const { return dir.path() + QStringLiteral("/preferences.json"); }
+
+    HistoryProvider& start() {
+        history = std::make_unique<HistoryProvider>(*prefs, clock, log, nullptr);
+        loads = std::make_unique<QSignalSpy>(history.get(), &HistoryProvider::changed);
+        qbtest::drainEvents();
+        return *history;
+    }
+
+    // Stops the run and starts a new one on the same file, as the next program start would.
+    HistoryProvider& restart() {
+        prefs->flush();
+        loads.reset();
+        history.reset();
+        prefs = std::make_unique<qb::PreferenceStore>(file(), prefsLog);
+        return start();
+    }
+
+    void atDay(const QDate& d) { clock.setLocal(noonOf(d)); }
+
+    QString stored() const { return prefs->getString(QStringLiteral("focusHistory")).value_or(""); }
+
+    QTemporaryDir dir;
+    qb::RecordingLogger prefsLog;
+    qb::RecordingLogger log;
+    qb::FakeClock clock;
+    std::unique_ptr<qb::PreferenceStore> prefs =
+        std::make_unique<qb::PreferenceStore>(file(), prefsLog);
+    std::unique_ptr<HistoryProvider> history;
+    std::unique_ptr<QSignalSpy> loads; // changed() since start, the load's own included
+};
+
+QString day(const QString& date, qint64 sessions, qint64 focusMs = 0,
+            const QStringList& categories = {}) {
+    json e = json::object();
+    e["date"] = date.toStdString();
+    e["focusTimeMs"] = focusMs;
+    e["pomodoros"] = sessions;
+    json list = json::array();
+    for (const auto& c : categories)
+        list.push_back(c.toStdString());
+    e["categories"] = list;
+    return QString::fromStdString(json{{date.toStdString(), e}}.dump()).mid(1).chopped(1);
+}
+
+QString history(const QStringList& days) {
+    return QLatin1Char('{') + days.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+QStringList dates(const QList<HistoryEntry>& entries) {
+    QStringList out;
+    for (const auto& e : entries)
+        out.append(e.date);
+    return out;
+}
+
+TEST(HistoryProvider, NothingStoredGivesEmptyFiguresAndAnEmptyWeek) {
+    World w;
+    HistoryProvider& h = w.start();
+    EXPECT_EQ(w.loads->count(), 1);
+    EXPECT_FALSE(h.todayEntry().has_value());
+    EXPECT_EQ(h.todayPomodoros(), 0);
+    EXPECT_EQ(h.todayFocusTime(), 0);
+    EXPECT_EQ(h.totalPomodoros(), 0);
+    EXPECT_EQ(h.totalFocusTime(), 0);
+    EXPECT_EQ(h.currentStreak(), 0);
+    EXPECT_TRUE(h.getCategoryStats().isEmpty());
+    const auto week = h.getWeekHistory();
+    EXPECT_EQ(dates(week), QStringList({"2026-03-04", "2026-03-05", "2026-03-06", "2026-03-07",
+                                        "2026-03-08", "2026-03-09", "2026-03-10"}));
+    for (const auto& e : week)
+        EXPECT_EQ(e, (HistoryEntry{e.date, 0, 0, {}}));
+    // Reading is not a change: nothing was written.
+    EXPECT_FALSE(w.prefs->contains(QStringLiteral("focusHistory")));
+    EXPECT_TRUE(h.entries().isEmpty()) << "the empty week days are not stored";
+}
+
+TEST(HistoryProvider, RecordsSessionsAndFocusTimeWithCategoriesInOrderOfFirstUse) {
+    World w;
+    HistoryProvider& h = w.start();
+    QSignalSpy changes(&h, &HistoryProvider::changed);
+
+    h.addPomodoro(QStringLiteral("Work"));
+    h.addFocusTime(25 * 60000, QStringLiteral("Work"));
+    EXPECT_EQ(changes.count(), 2);
+    EXPECT_EQ(h.todayEntry(), (HistoryEntry{"2026-03-10", 1'500'000, 1, {"Work"}}));
+    EXPECT_EQ(w.stored(), QStringLiteral("{\"2026-03-10\":{\"date\":\"2026-03-10\",\"focusTimeMs\":"
+                                         "1500000,\"pomodoros\":1,\"categories\":[\"Work\"]}}"));
+    EXPECT_EQ(w.prefs->getInt(QStringLiteral("currentStreak")), 1);
+
+    h.addPomodoro(QStringLiteral("Work"));
+    h.addFocusTime(25 * 60000, QStringLiteral("Work"));
+    h.addPomodoro(QStringLiteral("Study"));
+    h.addFocusTime(50 * 60000, QStringLiteral("Study"));
+    EXPECT_EQ(h.todayEntry(), (HistoryEntry{"2026-03-10", 6'000'000, 3, {"Work", "Study"}}));
+    EXPECT_EQ(h.todayPomodoros(), 3);
+    EXPECT_EQ(h.todayFocusTime(), 6'000'000);
+    EXPECT_EQ(h.totalPomodoros(), 3);
+    EXPECT_EQ(h.totalFocusTime(), 6'000'000);
+}
+
+TEST(HistoryProvider, CategoryStatsShareEachDaysSessionsAmongItsCategories) {
+    World w;
+    QString noCategories = QStringLiteral(
+        "\"2026-03-08\":{\"date\":\"2026-03-08\",\"focusTimeMs\":60000,\"pomodoros\":2}");
+    w.prefs->setString(QStringLiteral("focusHistory"),
+                       history({day("2026-03-06", 3, 0, {"Work", "Study"}),
+                                day("2026-03-07", 1, 0, {"Reading", "Work", "Coding"}),
+                                noCategories, day("2026-03-09", 5, 0, {"Study"})}));
+    HistoryProvider& h = w.start();
+
+    EXPECT_EQ(h.entries().at(2), (HistoryEntry{"2026-03-08", 60000, 2, {}}));
+    const qb::CategoryCounts expected = {{"Work", 2}, {"Study", 6}, {"Reading", 1}, {"Coding", 1}};
+    EXPECT_EQ(h.getCategoryStats(), expected);
+    EXPECT_EQ(h.totalPomodoros(), 11);
+    EXPECT_EQ(h.totalFocusTime(), 60000);
+}
+
+TEST(HistoryProvider, StreakCountsBackFromTodayAndGrowsWithTodaysFirstSession) {
+    World w;
+    w.prefs->setString(
+        QStringLiteral("focusHistory"),
+        history({day("2026-03-08", 1, 0, {"Work"}), day("2026-03-09", 2, 0, {"Work"})}));
+    w.prefs->setInt(QStringLiteral("currentStreak"), 17); // stale: this store computes its own
+    HistoryProvider& h = w.start();
+    EXPECT_EQ(h.currentStreak(), 2) << "today without a session neither counts nor breaks";
+
+    h.addFocusTime(60000, QStringLiteral("Work"));
+    EXPECT_EQ(h.currentStreak(), 2) << "focus time alone is not a session";
+    h.addPomodoro(QStringLiteral("Work"));
+    EXPECT_EQ(h.currentStreak(), 3);
+    EXPECT_EQ(w.prefs->getInt(QStringLiteral("currentStreak")), 3);
+}
+
+TEST(HistoryProvider, ADayWithFocusTimeButNoSessionBreaksTheStreak) {
+    World w;
+    w.prefs->setString(QStringLiteral("focusHistory"),
+                       history({day("2026-03-06", 1), day("2026-03-07", 4),
+                                day("2026-03-08", 0, 1'500'000, {"Work"}), day("2026-03-09", 1)}));
+    HistoryProvider& h = w.start();
+    EXPECT_EQ(h.currentStreak(), 1);
+    h.addPomodoro(QStringLiteral("Work"));
+    EXPECT_EQ(h.currentStreak(), 2);
+}
+
+TEST(HistoryProvider, StreakStopsAfter365StepsBack) {
+    World w;
+    QStringList days;
+    for (int n = 399; n >= 0; --n)
+        days.append(day(qb::dayKey(QDate(2026, 3, 10).addDays(-n)), 1));
+    w.prefs->setString(QStringLiteral("focusHistory"), history(days));
+    HistoryProvider& h = w.start();
+    EXPECT_EQ(h.entries().size(), 400);
+    EXPECT_EQ(h.currentStreak(), 366);
+}
+
+TEST(HistoryProvider, DaysKeepTheirFirstRecordedOrderAcrossARestart) {
+    World w;
+    w.start();
+    // The clock goes back and forth (the user fixed it), so recorded order is not date order.
+    w.atDay(QDate(2026, 3, 12));
+    w.history->addPomodoro(QStringLiteral("Work"));
+    w.atDay(QDate(2026, 3, 10));
+    w.history->addPomodoro(QStringLiteral("Study"));
+    w.atDay(QDate(2026, 3, 11));
+    w.history->addFocusTime(60000, QStringLiteral("Work"));
+    w.atDay(QDate(2026, 3, 10));
+    w.history->addFocusTime(60000, QStringLiteral("Study")); // replaces, keeps its place
+
+    HistoryProvider& h = w.restart();
+    EXPECT_EQ(dates(h.entries()), QStringList({"2026-03-12", "2026-03-10", "2026-03-11"}));
+    EXPECT_EQ(h.entries().at(1), (HistoryEntry{"2026-03-10", 60000, 1, {"Study"}}));
+    EXPECT_EQ(w.loads->count(), 1);
+
+    w.atDay(QDate(2026, 3, 9));
+    h.addPomodoro(QStringLiteral("Work"));
+    QStringList storedOrder;
+    const json doc = json::parse(w.stored().toStdString());
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        storedOrder.append(QString::fromStdString(it.key()));
+    EXPECT_EQ(storedOrder, QStringList({"2026-03-12", "2026-03-10", "2026-03-11", "2026-03-09"}));
+}
+
+TEST(HistoryProvider, UnreadableHistoryIsKeptAsideAndTheRunStartsEmpty) {
+    const struct {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"not JSON", QStringLiteral("{\"2026-03-09\": {")},
+        {"not an object", QStringLiteral("[1, 2]")},
+        {"a day without sessions",
+         history(
+             {day("2026-03-08", 1), "\"2026-03-09\":{\"date\":\"2026-03-09\",\"focusTimeMs\":0}"})},
+        {"sessions as text",
+         QStringLiteral("{\"2026-03-09\":{\"date\":\"2026-03-09\",\"focusTimeMs\":0,"
+                        "\"pomodoros\":\"3\"}}")},
+        {"focus time as a fraction",
+         QStringLiteral("{\"2026-03-09\":{\"date\":\"2026-03-09\",\"focusTimeMs\":1.5,"
+                        "\"pomodoros\":3}}")},
+        {"categories not a list",
+         QStringLiteral("{\"2026-03-09\":{\"date\":\"2026-03-09\",\"focusTimeMs\":0,"
+                        "\"pomodoros\":3,\"categories\":\"Work\"}}")},
+        {"a day that is not an object", QStringLiteral("{\"2026-03-09\": 3}")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        w.prefs->setString(QStringLiteral("focusHistory"), c.text);
+        HistoryProvider& h = w.start();
+        EXPECT_TRUE(h.entries().isEmpty());
+        EXPECT_EQ(h.currentStreak(), 0);
+        EXPECT_EQ(w.loads->count(), 0) << "a failed load does not notify";
+        ASSERT_EQ(w.log.lines.size(), 1);
+        EXPECT_TRUE(w.log.lines[0].startsWith(QStringLiteral("Could not read focus history: ")));
+
+        QStringList aside;
+        for (const auto& k : w.prefs->keys())
+            if (k.startsWith(QStringLiteral("focusHistory_unreadable_")))
+                aside.append(k);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_TRUE(w.log.lines[0].contains(aside[0]));
+        EXPECT_EQ(w.prefs->getString(aside[0]), c.text);
+
+        h.addPomodoro(QStringLiteral("Work"));
+        HistoryProvider& again = w.restart();
+        EXPECT_EQ(again.totalPomodoros(), 1);
+        EXPECT_EQ(w.prefs->getString(aside[0]), c.text) << "the next save leaves it alone";
+        EXPECT_EQ(w.log.lines.size(), 1);
+    }
+}
+
+} // namespace
