@@ -15,7 +15,7 @@ PACKAGES=(
   fonts-material-design-icons-iconfont fonts-dejavu-core fonts-noto-core
   fonts-noto-cjk fonts-noto-color-emoji
   # real-component tests
-  xvfb xauth openbox xdotool x11-utils dbus pulseaudio pulseaudio-utils
+  xvfb xauth openbox xdotool wmctrl x11-utils dbus pulseaudio pulseaudio-utils
   ffmpeg sox openssl python3
   # Windows host: cross build and Wine
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64

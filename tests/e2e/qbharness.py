@@ -1,0 +1,156 @@
+"""Runs the real program under Xvfb with a window manager, for end-to-end tests and measurements."""
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+BIN_DIR = os.environ.get("QB_BIN_DIR", "")
+PREFIX = "qb."
+
+
+class Desktop:
+    """An X server (optionally with two screens joined by Xinerama) and openbox."""
+
+    def __init__(self, screens=("1280x800x24",)):
+        # Xvfb picks a free display itself and reports it, so parallel tests never collide.
+        read_fd, write_fd = os.pipe()
+        args = ["Xvfb", "-displayfd", str(write_fd), "-nolisten", "tcp"]
+        if len(screens) > 1:
+            args.append("+xinerama")
+        for i, s in enumerate(screens):
+            args += ["-screen", str(i), s]
+        self.xvfb = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                     pass_fds=(write_fd,))
+        os.close(write_fd)
+        with os.fdopen(read_fd) as f:
+            number = f.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = f":{number}"
+        self.env = dict(os.environ, DISPLAY=self.display)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        deadline = time.time() + 10
+        while subprocess.call(["xdpyinfo"], env=self.env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL) != 0:
+            if time.time() > deadline:
+                raise RuntimeError("Xvfb did not start")
+            time.sleep(0.05)
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Windows mapped before the window manager owns the screen may never be managed.
+        deadline = time.time() + 20
+        while "window id" not in subprocess.run(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                capture_output=True, text=True).stdout:
+            if time.time() > deadline:
+                raise RuntimeError("openbox did not start")
+            time.sleep(0.05)
+
+    def close(self):
+        for p in (self.wm, self.xvfb):
+            p.terminate()
+            try:
+                p.wait(5)
+            except subprocess.TimeoutExpired:
+                p.kill()
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
+                              timeout=30).stdout.strip()
+
+    def wm_state(self, window):
+        out = subprocess.run(["xprop", "-id", window, "_NET_WM_STATE"], env=self.env,
+                             capture_output=True, text=True).stdout
+        return out
+
+
+class App:
+    """The real program with a private data folder and a private (absent) session bus."""
+
+    def __init__(self, desktop, prefs=None, extra_env=None):
+        self.desktop = desktop
+        self.home = tempfile.mkdtemp(prefix="qb-e2e-")
+        self.data_dir = os.path.join(self.home, "data", "Quibora Labs", "Quibora")
+        os.makedirs(self.data_dir)
+        self.prefs_path = os.path.join(self.data_dir, "preferences.json")
+        if prefs is not None:
+            with open(self.prefs_path, "w") as f:
+                json.dump({PREFIX + k: v for k, v in prefs.items()}, f)
+        env = dict(desktop.env, XDG_DATA_HOME=os.path.join(self.home, "data"), HOME=self.home,
+                   XDG_RUNTIME_DIR=self.home, QT_QPA_PLATFORM="xcb",
+                   DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent")
+        env.update(extra_env or {})
+        self.log_path = os.path.join(self.home, "stdout.log")
+        self.log = open(self.log_path, "w")
+        self.started = time.time()
+        self.proc = subprocess.Popen([os.path.join(BIN_DIR, "quibora")], env=env,
+                                     stdout=self.log, stderr=subprocess.STDOUT,
+                                     stdin=subprocess.DEVNULL)
+        self.window = None
+
+    def wait_window(self, timeout=60):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            out = self.desktop.xdotool("search", "--onlyvisible", "--pid", str(self.proc.pid))
+            if out:
+                self.window = out.splitlines()[0]
+                return time.time() - self.started
+            if self.proc.poll() is not None:
+                raise RuntimeError("program exited early: " + self.output())
+            time.sleep(0.02)
+        raise RuntimeError("no window appeared")
+
+    def key(self, *keys):
+        self.desktop.xdotool("windowactivate", "--sync", self.window)
+        self.desktop.xdotool("key", "--window", self.window, *keys)
+
+    def prefs(self):
+        try:
+            with open(self.prefs_path) as f:
+                doc = json.load(f)
+        except (FileNotFoundError, json.JSONDecodeError):
+            return {}
+        return {k[len(PREFIX):]: v for k, v in doc.items() if k.startswith(PREFIX)}
+
+    def wait_prefs(self, predicate, timeout=10):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            p = self.prefs()
+            if predicate(p):
+                return p
+            time.sleep(0.05)
+        raise AssertionError("preferences never matched; last: " + json.dumps(self.prefs()))
+
+    def close_window(self, timeout=15):
+        subprocess.run(["wmctrl", "-i", "-c", self.window], env=self.desktop.env, check=True)
+        return self.proc.wait(timeout)
+
+    def output(self):
+        self.log.flush()
+        with open(self.log_path) as f:
+            return f.read()
+
+    def rss_kb(self):
+        with open(f"/proc/{self.proc.pid}/status") as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+        return 0
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self.log.close()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+def run_test(fn):
+    """Runs one test function with a fresh desktop; prints a closing line for the runner."""
+    desktop = Desktop()
+    try:
+        fn(desktop)
+    finally:
+        desktop.close()
