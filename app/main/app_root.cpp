@@ -26,7 +26,8 @@ void AppRoot::paintEvent(QPaintEvent*) {
     f.setPixelSize(qMax(24, height() / 6));
     p.setFont(f);
     p.setPen(Qt::white);
-    p.drawText(rect(), Qt::AlignCenter, t.formattedMinutes() + QLatin1Char(':') + t.formattedSeconds());
+    p.drawText(rect(), Qt::AlignCenter,
+               t.formattedMinutes() + QLatin1Char(':') + t.formattedSeconds());
 }
 
 void AppRoot::keyPressEvent(QKeyEvent* event) {

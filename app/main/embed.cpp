@@ -168,22 +168,10 @@ void viewDestroy(QbViewController* view) {
 }
 
 const QbEmbedApi kApi = {
-    QB_EMBED_API_VERSION,
-    sizeof(QbEmbedApi),
-    engineCreate,
-    viewCreate,
-    viewNativeWindow,
-    getRegistrar,
-    pluginRegister,
-    setNextFrameCallback,
-    forceRedraw,
-    handleMessage,
-    reloadFonts,
-    dpiForMonitor,
-    resyncStreams,
-    engineRun,
-    viewDestroy,
-    destroyEngine,
+    QB_EMBED_API_VERSION, sizeof(QbEmbedApi), engineCreate,   viewCreate,
+    viewNativeWindow,     getRegistrar,       pluginRegister, setNextFrameCallback,
+    forceRedraw,          handleMessage,      reloadFonts,    dpiForMonitor,
+    resyncStreams,        engineRun,          viewDestroy,    destroyEngine,
 };
 
 } // namespace

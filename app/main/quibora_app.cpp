@@ -2,7 +2,8 @@
 
 namespace qb {
 
-QuiboraApp::QuiboraApp(AppEnvironment env, QObject* parent) : QObject(parent), _env(std::move(env)) {
+QuiboraApp::QuiboraApp(AppEnvironment env, QObject* parent)
+    : QObject(parent), _env(std::move(env)) {
     if (!_env.keepAwake)
         _env.keepAwake = std::make_unique<NullKeepAwake>();
 }
@@ -18,9 +19,9 @@ QuiboraApp::~QuiboraApp() {
 
 PreferenceStore& QuiboraApp::prefs() {
     if (!_prefs)
-        _prefs = std::make_unique<PreferenceStore>(
-            _env.appSupportDir + QLatin1Char('/') + QString::fromUtf8(DataLocation::kFileName),
-            *_env.logger);
+        _prefs = std::make_unique<PreferenceStore>(_env.appSupportDir + QLatin1Char('/') +
+                                                       QString::fromUtf8(DataLocation::kFileName),
+                                                   *_env.logger);
     return *_prefs;
 }
 

@@ -38,7 +38,8 @@ void DBusKeepAwake::release() {
 void DBusKeepAwake::sendInhibit() {
     if (!_bus.isConnected())
         return;
-    auto msg = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Inhibit"));
+    auto msg =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Inhibit"));
     msg << QStringLiteral("Quibora") << QStringLiteral("Focus session running");
     _pending = true;
     auto* watcher = new QDBusPendingCallWatcher(_bus.asyncCall(msg, 5000), this);

@@ -38,8 +38,9 @@ QString DataLocation::applicationSupportDir() {
     if (product.isEmpty())
         product = QStringLiteral("quibora");
     const QString company = cleanFolderName(QString::fromUtf8(kCompanyName));
-    const QString dir = company.isEmpty() ? base + QLatin1Char('/') + product
-                                          : base + QLatin1Char('/') + company + QLatin1Char('/') + product;
+    const QString dir = company.isEmpty()
+                            ? base + QLatin1Char('/') + product
+                            : base + QLatin1Char('/') + company + QLatin1Char('/') + product;
     QDir().mkpath(dir);
     return dir;
 }
@@ -141,7 +142,9 @@ std::optional<QStringList> PreferenceStore::getStringList(const QString& key) co
     return out;
 }
 
-bool PreferenceStore::contains(const QString& key) const { return find(key) != nullptr; }
+bool PreferenceStore::contains(const QString& key) const {
+    return find(key) != nullptr;
+}
 
 QStringList PreferenceStore::keys() const {
     QStringList out;
@@ -190,7 +193,13 @@ void PreferenceStore::changed() {
     if (_scheduled)
         return;
     _scheduled = true;
-    QMetaObject::invokeMethod(this, [this] { if (_scheduled) serializeNow(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (_scheduled)
+                serializeNow();
+        },
+        Qt::QueuedConnection);
 }
 
 void PreferenceStore::serializeNow() {
@@ -248,8 +257,8 @@ void PreferenceStore::writerLoop() {
             ++_diskWrites;
         }
         _idle.notify_all();
-        QMetaObject::invokeMethod(this, [this, ok, error] { reportWriteResult(ok, error); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, ok, error] { reportWriteResult(ok, error); }, Qt::QueuedConnection);
     }
 }
 

@@ -13,16 +13,21 @@ const QString kCompleted = QStringLiteral("pomodorosCompleted");
 const QString kStreak = QStringLiteral("streak");
 const QString kTodayPrefix = QStringLiteral("todayPomodoros_");
 
-QString pad2(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+QString pad2(int v) {
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
 } // namespace
 
 TimerProvider::TimerProvider(PreferenceStore& prefs, Clock& clock, KeepAwake& keepAwake,
                              QObject* parent)
     : QObject(parent), _prefs(prefs), _clock(clock), _keepAwake(keepAwake) {
-    QMetaObject::invokeMethod(this, [this] { loadData(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { loadData(); }, Qt::QueuedConnection);
 }
 
-TimerProvider::~TimerProvider() { dispose(); }
+TimerProvider::~TimerProvider() {
+    dispose();
+}
 
 int TimerProvider::remainingSeconds() const {
     if (!_isRunning)
@@ -48,10 +53,16 @@ double TimerProvider::progress() const {
     return std::clamp(left / _totalSeconds, 0.0, 1.0);
 }
 
-QString TimerProvider::formattedMinutes() const { return pad2(minutes()); }
-QString TimerProvider::formattedSeconds() const { return pad2(seconds()); }
+QString TimerProvider::formattedMinutes() const {
+    return pad2(minutes());
+}
+QString TimerProvider::formattedSeconds() const {
+    return pad2(seconds());
+}
 
-QString TimerProvider::todayKey() const { return dayKey(_clock.nowLocal().date()); }
+QString TimerProvider::todayKey() const {
+    return dayKey(_clock.nowLocal().date());
+}
 
 void TimerProvider::toggleTimer() {
     if (_isRunning)

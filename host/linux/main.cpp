@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
             api->plugin_register(registrar);
     }
     // On Linux the module's view is a top-level window that shows itself; nothing to do here.
-    api->engine_set_next_frame_callback(engine, [](void*) {}, nullptr);
+    api->engine_set_next_frame_callback(
+        engine, [](void*) {}, nullptr);
     api->view_force_redraw(view);
 
     const int rc = api->engine_run(engine);
