@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/logger.h"
+#include "providers/preference_store.h"
+
+#include <functional>
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+namespace qb {
+
+struct Achievement {
+    QString id;
+    QString icon; // one emoji
+    std::function<bool()> condition;
+    bool unlocked = false;
+
+    nlohmann::ordered_json toJson() const;
+};
+
+// The nine achievements, their conditions and which of them are unlocked.
+//
+// The streak is not this store's to keep: the history store writes "currentStreak" after every
+// finished session, and this store only reads it at start. So the streak achievements are judged
+// at the next start against the streak the history last computed, never against a stale copy.
+class AchievementsProvider final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kTotalKey = "totalPomodoros";
+    static constexpr const char* kStreakKey = "currentStreak";
+    static constexpr const char* kEarlyBirdKey = "earlyBirdTriggered";
+    static constexpr const char* kUnlockedKey = "unlockedAchievements";
+    static constexpr int kEarlyBirdBeforeHour = 7;
+
+    // `dailyGoalReached` tells whether today's finished sessions reached the current category's
+    // daily goal; without it "daily_goal" never unlocks.
+    AchievementsProvider(PreferenceStore& prefs, Clock& clock, Logger& log,
+                         std::function<bool()> dailyGoalReached = {}, QObject* parent = nullptr);
+
+    void incrementPomodoros();
+    // Unlocks what is now earned; gives the newly unlocked ones in list order.
+    QList<Achievement> checkAchievements();
+    void checkEarlyBird();
+
+    QList<Achievement> unlockedAchievements() const;
+    const QList<Achievement>& achievements() const { return _achievements; }
+
+    qint64 totalPomodoros() const { return _totalPomodoros; }
+    qint64 currentStreak() const { return _currentStreak; }
+    bool earlyBirdTriggered() const { return _earlyBirdTriggered; }
+    bool isLoaded() const { return _isLoaded; }
+
+signals:
+    void changed();
+
+private:
+    void initAchievements();
+    void saveData();
+    void loadData();
+
+    PreferenceStore& _prefs;
+    Clock& _clock;
+    Logger& _log;
+    std::function<bool()> _dailyGoalReached;
+
+    QList<Achievement> _achievements;
+    qint64 _totalPomodoros = 0;
+    qint64 _currentStreak = 0;
+    bool _earlyBirdTriggered = false;
+    bool _isLoaded = false;
+};
+
+} // namespace qb
