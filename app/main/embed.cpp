@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -61,7 +62,10 @@ QbEngine* engineCreate(const QbProjectDescription* project) {
     env.logger = &engine->logger;
     env.clock = &engine->clock;
     env.appSupportDir = qb::DataLocation::applicationSupportDir();
-    env.assetsDir = QString::fromUtf8(project->assets_path ? project->assets_path : "");
+    // Relative paths are relative to the program's folder, not the working directory.
+    const QDir programDir(QString::fromUtf8(project->program_dir ? project->program_dir : "."));
+    env.assetsDir = QDir::cleanPath(
+        programDir.filePath(QString::fromUtf8(project->assets_path ? project->assets_path : "")));
     env.keepAwake = qb::createPlatformKeepAwake();
     engine->root = std::make_unique<qb::QuiboraApp>(std::move(env));
     return engine.release();

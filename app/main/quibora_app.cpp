@@ -1,20 +1,35 @@
 #include "quibora_app.h"
 
+#include <QLocale>
+
 namespace qb {
 
 QuiboraApp::QuiboraApp(AppEnvironment env, QObject* parent)
     : QObject(parent), _env(std::move(env)) {
     if (!_env.keepAwake)
         _env.keepAwake = std::make_unique<NullKeepAwake>();
+    if (!_env.systemLanguages)
+        _env.systemLanguages = [] { return QLocale::system().uiLanguages(); };
+    // The settings store comes first: the root itself reads it.
+    settings();
 }
 
 QuiboraApp::~QuiboraApp() {
     // Stores go in reverse order of creation; the preference store last, so it can flush.
     if (_timer)
         _timer->dispose();
+    _appearance.reset();
+    _history.reset();
+    _timeService.reset();
+    _network.reset();
     _timer.reset();
+    _settings.reset();
     if (_prefs)
         _prefs->flush();
+}
+
+QString QuiboraApp::systemLanguage() const {
+    return resolvePreferredLanguage(_env.systemLanguages());
 }
 
 PreferenceStore& QuiboraApp::prefs() {
@@ -25,10 +40,50 @@ PreferenceStore& QuiboraApp::prefs() {
     return *_prefs;
 }
 
+SettingsProvider& QuiboraApp::settings() {
+    if (!_settings)
+        _settings =
+            std::make_unique<SettingsProvider>(prefs(), [this] { return systemLanguage(); });
+    return *_settings;
+}
+
 TimerProvider& QuiboraApp::timer() {
     if (!_timer)
         _timer = std::make_unique<TimerProvider>(prefs(), clock(), *_env.keepAwake);
     return *_timer;
+}
+
+HistoryProvider& QuiboraApp::history() {
+    if (!_history) {
+        if (_env.syncTime) {
+            _network = std::make_unique<QNetworkAccessManager>();
+            _timeService = std::make_unique<TimeService>(*_network);
+        }
+        _history =
+            std::make_unique<HistoryProvider>(prefs(), clock(), logger(), _timeService.get());
+    }
+    return *_history;
+}
+
+AppearanceController& QuiboraApp::appearance() {
+    if (_appearance)
+        return *_appearance;
+    _appearance =
+        std::make_unique<AppearanceController>(settings(), [this] { return systemLanguage(); });
+    connect(_appearance.get(), &AppearanceController::languageChanged, this, [this] {
+        if (_appearance->languageCode() != _stringsLanguage)
+            emit catalogChanged();
+    });
+    return *_appearance;
+}
+
+const S& QuiboraApp::strings() {
+    const QString code = appearance().languageCode();
+    if (!_strings || code != _stringsLanguage) {
+        _strings = lookupS(isSupportedLanguage(code) ? code : QStringLiteral("en"));
+        _stringsLanguage = code;
+    }
+    return *_strings;
 }
 
 } // namespace qb

@@ -1,13 +1,20 @@
 #pragma once
 
+#include "l10n/app_localizations.h"
 #include "platform/clock.h"
 #include "platform/keep_awake.h"
 #include "platform/logger.h"
+#include "platform/time_service.h"
+#include "providers/history_provider.h"
 #include "providers/preference_store.h"
+#include "providers/settings_provider.h"
 #include "providers/timer_provider.h"
+#include "theme/appearance_controller.h"
 
+#include <functional>
 #include <memory>
 
+#include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
 
@@ -21,10 +28,15 @@ struct AppEnvironment {
     QString appSupportDir; // per-user folder for the preference file and the sounds
     QString assetsDir;     // the application's assets (data/assets)
     std::unique_ptr<KeepAwake> keepAwake;
+    // The system's preferred languages, most preferred first (QLocale::uiLanguages()).
+    std::function<QStringList()> systemLanguages;
+    // Whether to ask the time service at start (tests without a network turn it off).
+    bool syncTime = true;
 };
 
 // The root object: owns the stores, one of each for the whole run, each created at its first
-// lookup and disposed with the root.
+// lookup and disposed with the root. Also owns what the whole program is drawn with: the
+// appearance (palette, language, direction) and the string catalog in effect.
 class QuiboraApp final : public QObject {
     Q_OBJECT
 public:
@@ -32,16 +44,34 @@ public:
     ~QuiboraApp() override;
 
     PreferenceStore& prefs();
+    SettingsProvider& settings();
     TimerProvider& timer();
+    HistoryProvider& history();
+    AppearanceController& appearance();
+    // The catalog of the language in effect; replaced (and catalogChanged emitted) when the
+    // language changes.
+    const S& strings();
 
     Logger& logger() { return *_env.logger; }
     Clock& clock() { return *_env.clock; }
     const AppEnvironment& environment() const { return _env; }
 
+signals:
+    void catalogChanged();
+
 private:
+    QString systemLanguage() const;
+
     AppEnvironment _env;
     std::unique_ptr<PreferenceStore> _prefs;
+    std::unique_ptr<SettingsProvider> _settings;
     std::unique_ptr<TimerProvider> _timer;
+    std::unique_ptr<QNetworkAccessManager> _network;
+    std::unique_ptr<TimeService> _timeService;
+    std::unique_ptr<HistoryProvider> _history;
+    std::unique_ptr<AppearanceController> _appearance;
+    std::unique_ptr<S> _strings;
+    QString _stringsLanguage;
 };
 
 } // namespace qb
