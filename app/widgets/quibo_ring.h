@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QPainterPath>
 #include <QPointF>
@@ -30,6 +31,23 @@ double quiboHalfLength(double side);
 // top centre), cut at the exact arc lengths; it starts with a move to its first point.
 QPainterPath quiboRightHalfPiece(QPointF centre, double side, double from, double to);
 
+class QuiboRingPainter;
+
+// A picture of the faint track kept between frames by the view. The track changes only with
+// the colour, the size and the area, and a translucent thick stroke costs many times a copy.
+class RingTrackCache {
+public:
+    // The track drawn by `painter` into an area, at a device pixel ratio.
+    const QImage& image(const QuiboRingPainter& painter, QSizeF area, qreal dpr);
+
+private:
+    QImage _image;
+    QColor _color;
+    double _size = -1.0;
+    QSizeF _area;
+    qreal _dpr = 0.0;
+};
+
 // Draws the head-shaped ring: a faint track of the whole outline and, over it, two coloured
 // arms that start at the top centre and cover the share `progress` of each side.
 class QuiboRingPainter {
@@ -43,7 +61,8 @@ public:
     // size / 280 × 10, carried as a float.
     float strokeWidth() const;
 
-    void paint(QPainter& painter, QSizeF area) const;
+    // With a cache the track is copied from it (when the painter only translates).
+    void paint(QPainter& painter, QSizeF area, RingTrackCache* cache = nullptr) const;
 
     // The closed outline: right half from the top centre to the chin, then the mirrored left
     // half back up to the top centre.
@@ -55,6 +74,8 @@ public:
     bool shouldRepaint(const QuiboRingPainter& previous) const;
 
 private:
+    void paintTrack(QPainter& painter, const QPainterPath& head) const;
+
     double _progress;
     QColor _color;
     double _size;
@@ -87,6 +108,7 @@ private:
     double _progress = 1.0;
     QColor _color = Qt::white;
     double _size = 280.0;
+    RingTrackCache _track;
 };
 
 } // namespace qb

@@ -14,21 +14,41 @@ namespace {
 
 const QColor kAccent = QColor::fromRgba(0xFF6366F1);
 
-void ringFrame(benchmark::State& state, double progress) {
+// A frame as the ring view draws it: the track copied from its cache, the arms stroked.
+void ringFrame(benchmark::State& state, double progress, bool cached) {
     const int size = int(state.range(0));
     QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    qb::RingTrackCache cache;
     for (auto _ : state) {
         img.fill(Qt::transparent);
         QPainter p(&img);
-        qb::QuiboRingPainter(progress, kAccent, size).paint(p, QSizeF(size, size));
+        qb::QuiboRingPainter(progress, kAccent, size)
+            .paint(p, QSizeF(size, size), cached ? &cache : nullptr);
     }
 }
 
 void BM_RingFrame(benchmark::State& state) {
-    ringFrame(state, 0.637);
+    ringFrame(state, 0.637, true);
 }
+
 void BM_RingFrameFull(benchmark::State& state) {
-    ringFrame(state, 1.0);
+    ringFrame(state, 1.0, true);
+}
+
+// Without the cache (a painter that scales): the translucent track is stroked every frame.
+void BM_RingFrameUncached(benchmark::State& state) {
+    ringFrame(state, 0.637, false);
+}
+
+// Filling the cache after a change of colour or size.
+void BM_RingTrackCacheFill(benchmark::State& state) {
+    const double size = double(state.range(0));
+    QColor color = kAccent;
+    for (auto _ : state) {
+        qb::RingTrackCache cache;
+        benchmark::DoNotOptimize(
+            cache.image(qb::QuiboRingPainter(0.5, color, size), QSizeF(size, size), 1.0));
+    }
 }
 
 // Building the coloured arms alone: the exact arc-length cut and the mirror.
@@ -59,6 +79,8 @@ void BM_EyeFrame(benchmark::State& state) {
 
 BENCHMARK(BM_RingFrame)->Arg(220)->Arg(450)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RingFrameFull)->Arg(220)->Arg(450)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RingFrameUncached)->Arg(220)->Arg(450)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RingTrackCacheFill)->Arg(220)->Arg(450)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RingProgressPaths)->Arg(450)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EyeFrame)->Arg(220)->Arg(450)->Unit(benchmark::kMicrosecond);
 

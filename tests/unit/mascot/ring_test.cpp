@@ -215,6 +215,33 @@ TEST(QuiboRingPainter, PixelsShowArmsFromTheTopAndTrackBelow) {
     EXPECT_EQ(alphaAt(spent, {140.5, 34.5}), kTrack);
 }
 
+TEST(QuiboRingPainter, CachedTrackDrawsTheSamePixels) {
+    const QuiboRingPainter painter(0.42, QColor::fromRgba(kAccent), 280);
+    QImage direct(300, 280, QImage::Format_ARGB32_Premultiplied);
+    direct.fill(0xFF101010);
+    QImage cached = direct;
+    {
+        QPainter p(&direct);
+        painter.paint(p, QSizeF(300, 280));
+    }
+    qb::RingTrackCache cache;
+    for (int frame = 0; frame < 2; ++frame) { // filling the cache, then using it
+        cached.fill(0xFF101010);
+        QPainter p(&cached);
+        painter.paint(p, QSizeF(300, 280), &cache);
+    }
+    int worst = 0;
+    for (int y = 0; y < direct.height(); ++y) {
+        for (int x = 0; x < direct.width(); ++x) {
+            const QRgb a = direct.pixel(x, y);
+            const QRgb b = cached.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+        }
+    }
+    EXPECT_LE(worst, 2);
+}
+
 TEST(QuiboRingPainter, ShouldRepaint) {
     const QuiboRingPainter base(0.5, Qt::red, 280);
     EXPECT_FALSE(QuiboRingPainter(0.5, Qt::red, 280).shouldRepaint(base));
