@@ -1,0 +1,114 @@
+#pragma once
+
+#include "audio_fakes.h"
+#include "platform/logger.h"
+#include "providers/audio_provider.h"
+#include "providers/preference_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace qbtest {
+
+// One run of the program against a per-user folder and an assets folder on disk.
+struct AudioRun {
+    AudioRun(const QString& supportDir, const QString& assetsDir)
+        : prefs(supportDir + QStringLiteral("/preferences.json"), log),
+          audio(prefs, log, players, picker, supportDir, assetsDir) {}
+
+    QStringList linesStartingWith(const QString& prefix) const {
+        QStringList out;
+        for (const QString& l : log.lines)
+            if (l.startsWith(prefix))
+                out.append(l);
+        return out;
+    }
+    QStringList ids() const {
+        QStringList out;
+        for (const auto& s : audio.sounds())
+            out.append(s.id);
+        return out;
+    }
+
+    qb::RecordingLogger log;
+    qb::PreferenceStore prefs;
+    FakeAudioPlayerFactory players;
+    FakeFilePicker picker;
+    qb::AudioProvider audio;
+};
+
+// A temporary per-user folder and assets folder; each start() is a new run of the program.
+class AudioFolders : public ::testing::Test {
+protected:
+    using Manifest = std::vector<std::pair<QString, QString>>;
+
+    void SetUp() override {
+        ASSERT_TRUE(tmp.isValid());
+        QDir().mkpath(assetsDir() + QStringLiteral("/sounds"));
+    }
+
+    QString supportDir() const { return tmp.path() + QStringLiteral("/support"); }
+    QString assetsDir() const { return tmp.path() + QStringLiteral("/assets"); }
+    QString soundsDir() const { return supportDir() + QStringLiteral("/sounds"); }
+
+    static void writeFile(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+        f.write(bytes);
+    }
+    static QByteArray readFile(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    void writeManifestText(const QByteArray& text) {
+        writeFile(assetsDir() + QStringLiteral("/sounds/manifest.json"), text);
+    }
+    // Writes the manifest and an asset for each entry whose content is the name, unless given.
+    void writeManifest(const Manifest& entries) {
+        QByteArray json = "{\"sounds\": [";
+        for (size_t i = 0; i < entries.size(); ++i) {
+            json += (i ? ", " : "") + QStringLiteral("{\"name\": \"%1\", \"ext\": \"%2\"}")
+                                          .arg(entries[i].first, entries[i].second)
+                                          .toUtf8();
+            const QString asset = assetsDir() + QStringLiteral("/sounds/") + entries[i].first +
+                                  QLatin1Char('.') + entries[i].second;
+            if (!QFile::exists(asset))
+                writeFile(asset, entries[i].first.toUtf8() + " v1");
+        }
+        writeManifestText(json + "]}");
+    }
+    void writeAsset(const QString& fileName, const QByteArray& bytes) {
+        writeFile(assetsDir() + QStringLiteral("/sounds/") + fileName, bytes);
+    }
+    void writeSound(const QString& fileName, const QByteArray& bytes = "user sound") {
+        QDir().mkpath(soundsDir());
+        writeFile(soundsDir() + QLatin1Char('/') + fileName, bytes);
+    }
+    QByteArray sound(const QString& fileName) const {
+        return readFile(soundsDir() + QLatin1Char('/') + fileName);
+    }
+    QStringList filesInSounds() const {
+        return QDir(soundsDir()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+    // Ends the previous run (its preferences reach the disk) and starts a new one with init().
+    AudioRun& start() {
+        run.reset();
+        run = std::make_unique<AudioRun>(supportDir(), assetsDir());
+        run->audio.init();
+        return *run;
+    }
+
+    QTemporaryDir tmp;
+    std::unique_ptr<AudioRun> run;
+};
+
+} // namespace qbtest
