@@ -19,6 +19,7 @@ QuiboraApp::~QuiboraApp() {
     if (_timer)
         _timer->dispose();
     _appearance.reset();
+    _achievements.reset();
     _history.reset();
     _timeService.reset();
     _network.reset();
@@ -63,6 +64,17 @@ HistoryProvider& QuiboraApp::history() {
             std::make_unique<HistoryProvider>(prefs(), clock(), logger(), _timeService.get());
     }
     return *_history;
+}
+
+AchievementsProvider& QuiboraApp::achievements() {
+    if (!_achievements) {
+        // The daily goal is reached when today's sessions meet the current category's goal.
+        _achievements = std::make_unique<AchievementsProvider>(prefs(), clock(), logger(), [this] {
+            const int goal = settings().dailyGoal();
+            return goal > 0 && history().todayPomodoros() >= goal;
+        });
+    }
+    return *_achievements;
 }
 
 AppearanceController& QuiboraApp::appearance() {

@@ -5,6 +5,7 @@
 #include "platform/keep_awake.h"
 #include "platform/logger.h"
 #include "platform/time_service.h"
+#include "providers/achievements_provider.h"
 #include "providers/history_provider.h"
 #include "providers/preference_store.h"
 #include "providers/settings_provider.h"
@@ -47,6 +48,7 @@ public:
     SettingsProvider& settings();
     TimerProvider& timer();
     HistoryProvider& history();
+    AchievementsProvider& achievements();
     AppearanceController& appearance();
     // The catalog of the language in effect; replaced (and catalogChanged emitted) when the
     // language changes.
@@ -69,6 +71,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> _network;
     std::unique_ptr<TimeService> _timeService;
     std::unique_ptr<HistoryProvider> _history;
+    std::unique_ptr<AchievementsProvider> _achievements;
     std::unique_ptr<AppearanceController> _appearance;
     std::unique_ptr<S> _strings;
     QString _stringsLanguage;
