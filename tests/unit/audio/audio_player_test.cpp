@@ -1,0 +1,150 @@
+// The real player's loading, against files on disk. Whether sound can be heard is for the
+// playback tests with a sound server; here no server is reachable.
+#include "platform/audio_player_qt.h"
+#include "screens/file_picker_dialog.h"
+#include "support/test_support.h"
+
+#include <QApplication>
+#include <QAudioDevice>
+#include <QFile>
+#include <QFileDialog>
+#include <QMediaDevices>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+template <typename T> QByteArray littleEndian(T v) {
+    v = qToLittleEndian(v);
+    return QByteArray(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+// A 16-bit mono WAV of a 440 Hz tone.
+void writeWav(const QString& path, int rate, int frames) {
+    QByteArray data;
+    for (int i = 0; i < frames; ++i)
+        data += littleEndian(qint16(10000 * std::sin(2 * M_PI * 440 * i / rate)));
+    const auto u32 = [](qsizetype v) { return littleEndian(quint32(v)); };
+    const auto u16 = [](int v) { return littleEndian(quint16(v)); };
+    const QByteArray wav = "RIFF" + u32(36 + data.size()) + "WAVEfmt " + u32(16) + u16(1) + u16(1) +
+                           u32(rate) + u32(rate * 2) + u16(2) + u16(16) + "data" +
+                           u32(data.size()) + data;
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(wav);
+}
+
+class QtAudioPlayerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // No sound server for this process (set before the first audio call).
+        qputenv("PULSE_SERVER", "unix:/nonexistent/quibora-test");
+    }
+    QTemporaryDir tmp;
+};
+
+TEST_F(QtAudioPlayerTest, LoadsTheWholeFileAndKnowsItsLength) {
+    const QString path = tmp.path() + "/tone.wav";
+    writeWav(path, 48000, 12000);
+    qb::QtAudioPlayer player;
+    QSignalSpy loaded(&player, &qb::QtAudioPlayer::loaded);
+    player.setSource(path);
+    EXPECT_EQ(player.durationMs(), 0);
+    ASSERT_TRUE(qbtest::waitUntil([&] { return loaded.count() == 1; }, 20000));
+    EXPECT_EQ(player.durationMs(), 250);
+    EXPECT_EQ(player.decodedFormat().sampleRate(), 48000);
+    EXPECT_EQ(player.decodedFormat().channelCount(), 1);
+    EXPECT_EQ(player.decodedAudio().size(), 12000 * 2);
+
+    // Stopped, nothing is about to play: the samples go, the length stays known.
+    player.stop();
+    EXPECT_EQ(player.decodedBytes(), 0);
+    EXPECT_EQ(player.durationMs(), 250);
+}
+
+TEST_F(QtAudioPlayerTest, DecodesTheShippedAlert) {
+    qb::QtAudioPlayer player;
+    QSignalSpy loaded(&player, &qb::QtAudioPlayer::loaded);
+    QSignalSpy failed(&player, &qb::AudioPlayer::failed);
+    player.setSource(qbtest::sourceDir() + "/assets/sounds/notification.m4a");
+    ASSERT_TRUE(qbtest::waitUntil([&] { return loaded.count() + failed.count() > 0; }, 20000));
+    ASSERT_EQ(failed.count(), 0) << failed.first().first().toString().toStdString();
+    EXPECT_GT(player.durationMs(), 1000);
+    EXPECT_LT(player.durationMs(), 1500);
+}
+
+TEST_F(QtAudioPlayerTest, ReportsWhatCannotBePlayed) {
+    qb::QtAudioPlayer player;
+    EXPECT_THROW(player.play(), qb::AudioError);
+    try {
+        player.setSource(tmp.path() + "/missing.ogg");
+        FAIL();
+    } catch (const qb::AudioError& e) {
+        EXPECT_EQ(e.message(), "Cannot open file: " + tmp.path() + "/missing.ogg");
+    }
+
+    const QString text = tmp.path() + "/notes.ogg";
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a sound at all");
+    f.close();
+    QSignalSpy failed(&player, &qb::AudioPlayer::failed);
+    player.setSource(text);
+    ASSERT_TRUE(qbtest::waitUntil([&] { return failed.count() == 1; }, 20000));
+    EXPECT_FALSE(failed.first().first().toString().isEmpty());
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_THROW(player.play(), qb::AudioError);
+}
+
+TEST_F(QtAudioPlayerTest, WithoutAnOutputDevicePlayFailsAtOnce) {
+    if (!QMediaDevices::audioOutputs().isEmpty())
+        GTEST_SKIP() << "a sound server is reachable";
+    const QString path = tmp.path() + "/tone.wav";
+    writeWav(path, 44100, 4410);
+    qb::QtAudioPlayer player;
+    player.setSource(path);
+    try {
+        player.play();
+        FAIL();
+    } catch (const qb::AudioError& e) {
+        EXPECT_EQ(e.message(), "No audio output device");
+    }
+    EXPECT_FALSE(player.isPlaying());
+}
+
+TEST(FileDialogPicker, AnswersOnceWithTheChosenFileOrNothing) {
+    QTemporaryDir tmp;
+    QFile(tmp.path() + "/Sea Breeze.ogg").open(QIODevice::WriteOnly);
+    qb::FileDialogPicker picker;
+    std::vector<qb::FilePickResult> answers;
+    auto dialog = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
+                return d;
+        return static_cast<QFileDialog*>(nullptr);
+    };
+
+    picker.pickFile({"mp3", "ogg"}, [&](qb::FilePickResult r) { answers.push_back(r); });
+    ASSERT_TRUE(qbtest::waitUntil([&] { return dialog() != nullptr; }));
+    EXPECT_EQ(dialog()->nameFilters().join(""), "(*.mp3 *.MP3 *.ogg *.OGG)");
+    dialog()->setDirectory(tmp.path());
+    dialog()->selectFile(tmp.path() + "/Sea Breeze.ogg");
+    static_cast<QDialog*>(dialog())->accept(); // QFileDialog::accept is protected
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].name, "Sea Breeze.ogg");
+    EXPECT_EQ(answers[0].path, tmp.path() + "/Sea Breeze.ogg");
+
+    picker.pickFile({"mp3"}, [&](qb::FilePickResult r) { answers.push_back(r); });
+    ASSERT_TRUE(qbtest::waitUntil([&] { return dialog() != nullptr; }));
+    dialog()->reject();
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_TRUE(answers[1].path.isEmpty());
+    qbtest::drainEvents();
+}
+
+} // namespace
