@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QStringList>
+#include <QWindow>
+
+namespace qb {
+
+// Commands to the program's top-level window and the events it reports back.
+class WindowManager : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~WindowManager() override = default;
+
+    virtual void enterFullScreen() = 0;
+    virtual void leaveFullScreen() = 0;
+    virtual void maximize() = 0;
+    // Moves and resizes the window to a rectangle in logical pixels, at once. A maximised or
+    // full-screen window is made normal first, so that it can move and a later maximize()
+    // acts on the display it moved to.
+    virtual void setBounds(const QRect& logical) = 0;
+    virtual void close() = 0;
+    virtual bool isFullScreen() const = 0;
+
+signals:
+    void enteredFullScreen();
+    void leftFullScreen();
+    // The window came back from being minimised.
+    void restored();
+    // The window became the active one.
+    void focused();
+};
+
+// Drives a QWindow (for a widget window: its windowHandle()).
+class QtWindowManager final : public WindowManager {
+    Q_OBJECT
+public:
+    explicit QtWindowManager(QWindow* window, QObject* parent = nullptr);
+
+    void enterFullScreen() override;
+    void leaveFullScreen() override;
+    void maximize() override;
+    void setBounds(const QRect& logical) override;
+    void close() override;
+    bool isFullScreen() const override;
+
+private:
+    void onStatesChanged();
+
+    QPointer<QWindow> _window;
+    Qt::WindowStates _last;
+};
+
+// For tests: records the commands, keeps a full-screen flag, and lets the test raise events.
+class FakeWindowManager final : public WindowManager {
+    Q_OBJECT
+public:
+    using WindowManager::WindowManager;
+
+    void enterFullScreen() override {
+        calls << QStringLiteral("enterFullScreen");
+        fullScreen = true;
+    }
+    void leaveFullScreen() override {
+        calls << QStringLiteral("leaveFullScreen");
+        fullScreen = false;
+    }
+    void maximize() override { calls << QStringLiteral("maximize"); }
+    void setBounds(const QRect& logical) override {
+        calls << QStringLiteral("setBounds %1,%2 %3x%4")
+                     .arg(logical.x())
+                     .arg(logical.y())
+                     .arg(logical.width())
+                     .arg(logical.height());
+        bounds = logical;
+    }
+    void close() override { calls << QStringLiteral("close"); }
+    bool isFullScreen() const override { return fullScreen; }
+
+    QStringList calls;
+    bool fullScreen = false;
+    QRect bounds;
+};
+
+} // namespace qb
