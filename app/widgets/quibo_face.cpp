@@ -545,6 +545,10 @@ void QuiboFace::setOnLongPress(std::function<void()> action) {
     _nose->onLongPress = std::move(action);
 }
 
+void QuiboFace::setLongPressDelayMs(int ms) {
+    _nose->setLongPressDelayMs(ms);
+}
+
 double QuiboFace::idleValue() const {
     return _animController->value();
 }

@@ -38,6 +38,9 @@ public:
     void setSize(double size);
     void setOnTap(std::function<void()> action);
     void setOnLongPress(std::function<void()> action);
+    // Press-and-hold time before a long press is recognised; the platform's (QStyleHints) unless
+    // set.
+    void setLongPressDelayMs(int ms);
 
     QString minutes() const { return _minutes; }
     QString seconds() const { return _seconds; }
