@@ -1,10 +1,11 @@
 #include "app_root.h"
 
 #include "l10n/language_fonts.h"
+#include "screens/timer_screen.h"
+#include "widgets/kit/icon_font.h"
 
 #include <QApplication>
-#include <QKeyEvent>
-#include <QPainter>
+#include <QVBoxLayout>
 
 namespace qb {
 
@@ -15,52 +16,41 @@ void applyAppearance(AppearanceController& appearance, const QFont& baseFont) {
     QApplication::setLayoutDirection(appearance.layoutDirection());
     QApplication::setFont(fontForLanguage(baseFont, appearance.languageCode()));
 }
+
+// The sound store's preparation, once the root owns one.
+template <typename App> void initSoundStore(App& app) {
+    if constexpr (requires { app.audio().init(); })
+        app.audio().init();
+}
 } // namespace
 
-AppRoot::AppRoot(QuiboraApp& app, QWidget* parent) : QWidget(parent), _app(app) {
+AppRoot::AppRoot(QuiboraApp& app, WindowManager& windowManager, DisplayEnumerator& displays,
+                 QWidget* parent)
+    : QWidget(parent), _app(app) {
+    // The shipped icon font, so that every symbol looks the same on every system.
+    IconFont::load(_app.environment().assetsDir);
     const QFont baseFont = QApplication::font();
     AppearanceController& appearance = _app.appearance();
     applyAppearance(appearance, baseFont);
+    // Connected before the screen exists, so the screen sees the new font and direction.
     connect(&appearance, &AppearanceController::colorsChanged, this,
             [&appearance] { QApplication::setPalette(appearance.themeData().palette); });
     connect(&appearance, &AppearanceController::languageChanged, this,
             [&appearance, baseFont] { applyAppearance(appearance, baseFont); });
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    connect(&_app.timer(), &TimerProvider::changed, this, qOverload<>(&QWidget::update));
-    connect(&_app.appearance(), &AppearanceController::colorsChanged, this,
-            qOverload<>(&QWidget::update));
+    setFocusPolicy(Qt::NoFocus);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _screen = new TimerScreen(_app, windowManager, displays, this);
+    layout->addWidget(_screen);
+    setFocusProxy(_screen);
 }
 
 void AppRoot::afterFirstFrame() {
     if (_firstFrameDone)
         return;
     _firstFrameDone = true;
-    setFocus();
-}
-
-void AppRoot::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    const AppColors& colors = _app.appearance().colors();
-    p.fillRect(rect(), QColor::fromRgba(colors.background));
-    const TimerProvider& t = _app.timer();
-    QFont f = font();
-    f.setPixelSize(qMax(24, height() / 6));
-    p.setFont(f);
-    p.setPen(QColor::fromRgba(colors.accent));
-    p.drawText(rect(), Qt::AlignCenter,
-               t.formattedMinutes() + QLatin1Char(':') + t.formattedSeconds());
-}
-
-void AppRoot::keyPressEvent(QKeyEvent* event) {
-    if (event->isAutoRepeat())
-        return;
-    if (event->key() == Qt::Key_Space)
-        _app.timer().toggleTimer();
-    else if (event->key() == Qt::Key_R && (!_app.timer().isRunning() || _app.timer().isBreak()))
-        _app.timer().resetTimer(_app.settings().focusDuration());
-    else
-        QWidget::keyPressEvent(event);
+    initSoundStore(_app);
+    _screen->afterFirstFrame();
 }
 
 } // namespace qb

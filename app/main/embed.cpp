@@ -5,6 +5,8 @@
 #include "main/app_root.h"
 #include "main/main_window.h"
 #include "main/quibora_app.h"
+#include "platform/display_enumerator.h"
+#include "platform/window_manager.h"
 #include "providers/preference_store.h"
 
 #include <memory>
@@ -38,6 +40,9 @@ struct QbEngine {
 
 struct QbViewController {
     QbEngine* engine = nullptr;
+    // Declared before the window: the screen inside it uses them until it is gone.
+    std::unique_ptr<qb::QtWindowManager> windowManager;
+    std::unique_ptr<qb::QtDisplayEnumerator> displays;
     std::unique_ptr<qb::MainWindow> window;
     qb::AppRoot* rootView = nullptr;
 };
@@ -77,7 +82,11 @@ QbViewController* viewCreate(QbEngine* engine, int, int) {
     auto view = std::make_unique<QbViewController>();
     view->engine = engine;
     view->window = std::make_unique<qb::MainWindow>();
-    view->rootView = new qb::AppRoot(*engine->root);
+    // The window manager drives the native window, so that must exist first.
+    view->window->winId();
+    view->windowManager = std::make_unique<qb::QtWindowManager>(view->window->windowHandle());
+    view->displays = std::make_unique<qb::QtDisplayEnumerator>();
+    view->rootView = new qb::AppRoot(*engine->root, *view->windowManager, *view->displays);
     view->window->setContent(view->rootView);
     qb::AppRoot* rootView = view->rootView;
     view->window->setFirstFrameCallback([engine, rootView] {

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "theme/app_theme.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+namespace qb {
+
+// The sound control at the bottom of the timer screen. For now an empty rounded pill on the
+// surface colour that holds the place; the row of sound choices comes later.
+class SoundButton final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 240;
+    static constexpr int kHeight = 48;
+
+    SoundButton(const AppColors& colors, std::optional<QString> selectedSoundId,
+                QWidget* parent = nullptr);
+
+    void setColors(const AppColors& colors);
+    void setSelectedSoundId(const std::optional<QString>& id);
+    const std::optional<QString>& selectedSoundId() const { return _selectedSoundId; }
+
+    QSize sizeHint() const override { return {kWidth, kHeight}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    AppColors _colors;
+    std::optional<QString> _selectedSoundId;
+};
+
+} // namespace qb

@@ -1,0 +1,595 @@
+#include "timer_screen.h"
+
+#include "achievement_toast.h"
+#include "l10n/l10n_helper.h"
+#include "monitor_picker.h"
+#include "providers/audio_provider.h"
+#include "screen_parts.h"
+#include "sound_button.h"
+#include "widgets/kit/controls.h"
+#include "widgets/kit/icon_font.h"
+#include "widgets/kit/modal_layer.h"
+#include "widgets/kit/toast_queue.h"
+#include "widgets/pomodoro_counter.h"
+#include "widgets/quibo_face.h"
+#include "widgets/quibo_ring.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qb {
+
+namespace {
+
+constexpr int kIconPx = 24;
+constexpr int kButtonSpacing = 4;
+constexpr int kChipSpacing = 8;
+constexpr int kHintsPx = 12;
+constexpr int kHintsGap = 12;
+
+// The sound store, once the root owns one.
+template <typename App> AudioProvider* soundStoreOf(App& app) {
+    if constexpr (requires { app.audio(); })
+        return &app.audio();
+    else
+        return nullptr;
+}
+
+IconButton* makeIconButton(char32_t glyph, QWidget* parent) {
+    auto* button = new IconButton(glyph, Qt::white, kIconPx, parent);
+    // The screen keeps the keyboard: Space must reach the timer, never press a button.
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QWidget* buttonRow(std::initializer_list<QWidget*> buttons, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kButtonSpacing);
+    for (QWidget* b : buttons)
+        layout->addWidget(b);
+    return row;
+}
+
+QColor rgba(QRgb c) {
+    return QColor::fromRgba(c);
+}
+
+} // namespace
+
+TimerScreen::TimerScreen(QuiboraApp& app, WindowManager& windowManager, DisplayEnumerator& displays,
+                         QWidget* parent)
+    : QWidget(parent), _app(app), _windowManager(windowManager), _displays(displays) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+
+    // Centre: the mascot square and the session counter, scrollable in a low window.
+    _scroll = new QScrollArea(this);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setFocusPolicy(Qt::NoFocus);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setAutoFillBackground(false);
+    _scroll->viewport()->setAutoFillBackground(false);
+    _scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
+        "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 60); border-radius: 2px;"
+        " min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+    _centre = new QWidget;
+    _centre->setAutoFillBackground(false);
+    _scroll->setWidget(_centre);
+    _mascot = new QWidget(_centre);
+    _ring = new QuiboRing(_mascot);
+    _face = new QuiboFace(_mascot);
+    _face->setOnTap([this] { _app.timer().toggleTimer(); });
+    _face->setOnLongPress([this] { onFaceLongPress(); });
+    _counter = new PomodoroCounter(_centre);
+
+    // Top centre: streak and category.
+    _chipColumn = new QWidget(this);
+    auto* chips = new QVBoxLayout(_chipColumn);
+    chips->setContentsMargins(0, 0, 0, 0);
+    chips->setSpacing(kChipSpacing);
+    _streak = new StreakChip(_chipColumn);
+    _category = new CategoryChip(_chipColumn);
+    chips->addWidget(_streak, 0, Qt::AlignHCenter);
+    chips->addWidget(_category, 0, Qt::AlignHCenter);
+    connect(_streak, &StreakChip::clicked, this, &TimerScreen::_showStatsSheet);
+    connect(_category, &CategoryChip::clicked, this, [this] {
+        if (!_app.timer().isRunning())
+            _showCategoryPicker();
+    });
+
+    // Top corners.
+    _closeButton = makeIconButton(Icons::close, this);
+    _achievementsButton = makeIconButton(Icons::emojiEvents, this);
+    _leftButtons = buttonRow({_closeButton, _achievementsButton}, this);
+    _monitorButton = makeIconButton(Icons::monitor, this);
+    _fullscreenButton = makeIconButton(Icons::fullscreen, this);
+    _settingsButton = makeIconButton(Icons::settings, this);
+    _rightButtons = buttonRow({_monitorButton, _fullscreenButton, _settingsButton}, this);
+    _monitorButton->hide();
+    connect(_closeButton, &IconButton::clicked, this, [this] { _windowManager.close(); });
+    connect(_achievementsButton, &IconButton::clicked, this, &TimerScreen::_showAchievementsSheet);
+    connect(_monitorButton, &IconButton::clicked, this, &TimerScreen::_showMonitorPicker);
+    connect(_fullscreenButton, &IconButton::clicked, this, &TimerScreen::_toggleFullscreen);
+    connect(_settingsButton, &IconButton::clicked, this, &TimerScreen::_showSettingsSheet);
+
+    // Bottom: the break chip or the sound control, and the key hints.
+    _bottomSlot = new CrossFadeSlot(kCrossFadeMs, this);
+    _hints = new WrappedText(kHintsPx, this);
+
+    _toasts = new ToastQueue(this);
+
+    // Follow the stores. The timer notifies on every tick: that path stays narrow.
+    TimerProvider& timer = _app.timer();
+    connect(&timer, &TimerProvider::changed, this, &TimerScreen::onTimerChanged);
+    connect(&_app.settings(), &SettingsProvider::changed, this, &TimerScreen::onStoresChanged);
+    connect(&_app.history(), &HistoryProvider::changed, this, &TimerScreen::onStoresChanged);
+    if (AudioProvider* sound = audio())
+        connect(sound, &AudioProvider::changed, this, &TimerScreen::onAudioChanged);
+    connect(&_app.appearance(), &AppearanceController::colorsChanged, this,
+            &TimerScreen::applyColors);
+    connect(&_app, &QuiboraApp::catalogChanged, this, &TimerScreen::applyTexts);
+
+    // Window events, display changes and the application's return to the foreground.
+    connect(&_windowManager, &WindowManager::enteredFullScreen, this, [this] {
+        setFullscreenFlag(true);
+        _focusBack();
+    });
+    connect(&_windowManager, &WindowManager::leftFullScreen, this, [this] {
+        setFullscreenFlag(false);
+        _focusBack();
+    });
+    connect(&_windowManager, &WindowManager::restored, this, &TimerScreen::_focusBack);
+    connect(&_windowManager, &WindowManager::focused, this, &TimerScreen::_focusBack);
+    connect(&_displays, &DisplayEnumerator::displaysChanged, this,
+            &TimerScreen::_checkDisplayCount);
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(gui, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) {
+                    if (state != Qt::ApplicationActive)
+                        return;
+                    _checkDisplayCount();
+                    _focusBack();
+                });
+
+    _isFullscreen = false;
+    _shownRunning = timer.isRunning();
+    _shownBreak = timer.isBreak();
+    applyColors();
+    applyTexts();
+    onStoresChanged();
+    onTimerChanged();
+    showBottomChip(false);
+    _category->setInteractive(!_shownRunning);
+    _checkDisplayCount();
+}
+
+TimerScreen::~TimerScreen() = default;
+
+int TimerScreen::mascotSide(int windowHeight) {
+    return std::clamp(int(std::lround(kMascotShare * windowHeight)), kMascotMin, kMascotMax);
+}
+
+AudioProvider* TimerScreen::audio() const {
+    return soundStoreOf(_app);
+}
+
+QWidget* TimerScreen::bottomChip() const {
+    return _bottomSlot->current();
+}
+
+// --- start-up and the timer's callbacks ---------------------------------------------------
+
+void TimerScreen::afterFirstFrame() {
+    if (_firstFrameDone)
+        return;
+    _firstFrameDone = true;
+    _app.achievements().checkEarlyBird();
+    _registerTimerCallback();
+    _checkFirstLaunch();
+    _focusBack();
+}
+
+void TimerScreen::_registerTimerCallback() {
+    if (_callbackRegistered)
+        return;
+    _callbackRegistered = true;
+    TimerProvider* timer = &_app.timer();
+    SettingsProvider* settings = &_app.settings();
+    AudioProvider* sound = audio();
+    const auto applyDurations = [timer, settings] {
+        timer->setUserDurations(settings->focusDuration(), settings->breakDuration(),
+                                settings->longBreakInterval(), settings->longBreakDuration());
+    };
+    applyDurations();
+    // The stores live with the root; the screen may not, so the recording checks it still exists.
+    const QPointer<TimerScreen> self(this);
+    timer->onStart = [timer, sound, applyDurations] {
+        applyDurations();
+        if (!timer->isBreak() && sound)
+            sound->startAmbientSound();
+    };
+    timer->onPause = [timer, sound] {
+        if (!timer->isBreak() && sound)
+            sound->pauseAmbientSound();
+    };
+    timer->onComplete = [timer, sound, self] {
+        // Called before the engine moves on, so isBreak still tells the finished session.
+        const bool wasBreak = timer->isBreak();
+        if (sound) {
+            if (!wasBreak)
+                sound->stopAmbientSound();
+            sound->playFocusCompleteSound();
+        }
+        if (self)
+            self->_onTimerComplete(wasBreak);
+    };
+}
+
+void TimerScreen::_onTimerComplete(bool wasBreak) {
+    if (wasBreak)
+        return;
+    const QString category = _app.settings().currentCategory();
+    _app.achievements().incrementPomodoros();
+    _app.history().addPomodoro(category);
+    _app.history().addFocusTime(qint64(_app.settings().focusDuration()) * 60000, category);
+    // The rest runs once the engine has finished its own completion.
+    QMetaObject::invokeMethod(this, &TimerScreen::_finishRecording, Qt::QueuedConnection);
+}
+
+void TimerScreen::_finishRecording() {
+    PreferenceStore& prefs = _app.prefs();
+    const QString key = QString::fromLatin1(kCompletedSessionsKey);
+    prefs.setInt(key, prefs.getInt(key).value_or(0) + 1);
+    const QList<Achievement> unlocked = _app.achievements().checkAchievements();
+    if (!unlocked.isEmpty())
+        _showAchievementToast(unlocked.first());
+    _checkRatePrompt();
+}
+
+void TimerScreen::_checkFirstLaunch() {
+    // The first-launch language question comes here.
+}
+
+void TimerScreen::_checkRatePrompt() {
+    // The rating prompt comes here.
+}
+
+// --- keys -----------------------------------------------------------------------------------
+
+void TimerScreen::keyPressEvent(QKeyEvent* event) {
+    if (_handleKeyEvent(event))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+bool TimerScreen::_handleKeyEvent(QKeyEvent* event) {
+    if (event->type() != QEvent::KeyPress || event->isAutoRepeat())
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Space:
+        _app.timer().toggleTimer();
+        return true;
+    case Qt::Key_Escape:
+        if (_isFullscreen)
+            _toggleFullscreen();
+        else
+            resetFocusSession();
+        return true;
+    case Qt::Key_F:
+        _toggleFullscreen();
+        return true;
+    case Qt::Key_M:
+        _showMonitorPicker();
+        return true;
+    case Qt::Key_R:
+        resetFocusSession();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TimerScreen::resetFocusSession() {
+    // A running focus session has its ambient sound playing; only the face's long press may
+    // end it.
+    const TimerProvider& timer = _app.timer();
+    if (timer.isRunning() && !timer.isBreak())
+        return;
+    _app.timer().resetTimer(_app.settings().focusDuration());
+}
+
+void TimerScreen::onFaceLongPress() {
+    TimerProvider& timer = _app.timer();
+    SettingsProvider& settings = _app.settings();
+    if (timer.isBreak()) {
+        timer.skipSession(settings.focusDuration(), settings.breakDuration());
+        return;
+    }
+    if (AudioProvider* sound = audio())
+        sound->stopAmbientSound();
+    timer.resetTimer(settings.focusDuration());
+}
+
+// --- window and displays ----------------------------------------------------------------------
+
+void TimerScreen::_toggleFullscreen() {
+    if (_isFullscreen) {
+        setFullscreenFlag(false);
+        _windowManager.leaveFullScreen();
+        // Give the window time to leave full-screen mode before it is maximised.
+        QTimer::singleShot(kFullscreenPauseMs, this, [this] { _windowManager.maximize(); });
+    } else {
+        setFullscreenFlag(true);
+        _windowManager.enterFullScreen();
+    }
+}
+
+void TimerScreen::setFullscreenFlag(bool fullscreen) {
+    _isFullscreen = fullscreen;
+    _fullscreenButton->setGlyph(fullscreen ? Icons::fullscreenExit : Icons::fullscreen);
+}
+
+void TimerScreen::_checkDisplayCount() {
+    const int count = int(_displays.displays().size());
+    if (count == _displayCount && _monitorButton->isVisible() == (count > 1))
+        return;
+    _displayCount = count;
+    _monitorButton->setVisible(count > 1);
+    _rightButtons->layout()->invalidate();
+    placeChildren();
+}
+
+void TimerScreen::_showMonitorPicker() {
+    const QList<Display> displays = _displays.displays();
+    auto* picker = new MonitorPicker(displays, _app.strings(), _app.appearance().colors());
+    BottomSheet* sheet = openSheet(picker, false);
+    const QPointer<BottomSheet> guard(sheet);
+    connect(picker, &MonitorPicker::displayChosen, this, [this, guard](const Display& display) {
+        if (guard)
+            guard->dismiss();
+        _windowManager.setBounds(display.bounds());
+        setFullscreenFlag(true);
+        _windowManager.maximize();
+    });
+}
+
+void TimerScreen::_focusBack() {
+    // After the current event has been handled (and the frame drawn), not in the middle of it.
+    QTimer::singleShot(0, this, [this] { ModalLayer::focusScreen(this); });
+}
+
+// --- sheets and notices -------------------------------------------------------------------
+
+BottomSheet* TimerScreen::openSheet(QWidget* content, bool fullHeight) {
+    auto* sheet = new BottomSheet(this, content, _app.appearance().colors().surface);
+    sheet->setMaxHeightFraction(fullHeight ? 1.0 : 0.9);
+    sheet->open();
+    return sheet;
+}
+
+BottomSheet* TimerScreen::openPlaceholderSheet(const QString& title, bool fullHeight) {
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->addWidget(makeText(title, 18, rgba(_app.appearance().colors().text), QFont::Bold));
+    column->addSpacing(160);
+    return openSheet(content, fullHeight);
+}
+
+void TimerScreen::_showSettingsSheet() {
+    openPlaceholderSheet(_app.strings().settings(), false);
+}
+
+void TimerScreen::_showStatsSheet() {
+    openPlaceholderSheet(_app.strings().statistics(), true);
+}
+
+void TimerScreen::_showAchievementsSheet() {
+    openPlaceholderSheet(_app.strings().achievements(), true);
+}
+
+void TimerScreen::_showCategoryPicker() {
+    openPlaceholderSheet(_app.strings().selectCategory(), true);
+}
+
+void TimerScreen::_showAchievementToast(const Achievement& achievement) {
+    const AppColors chosen = AppTheme::colorsFor(_app.settings().currentTheme());
+    _toasts->show(new AchievementToast(achievement, _app.strings(), chosen), chosen.accent,
+                  kToastMs);
+}
+
+// --- keeping the view in step ---------------------------------------------------------------
+
+void TimerScreen::onTimerChanged() {
+    const TimerProvider& timer = _app.timer();
+    // Each setter ignores a value it already shows; the ring also skips sub-pixel moves.
+    _ring->setProgress(timer.progress());
+    _face->setMinutes(timer.formattedMinutes());
+    _face->setSeconds(timer.formattedSeconds());
+    if (timer.isRunning() != _shownRunning || timer.isBreak() != _shownBreak)
+        onSessionStateChanged();
+}
+
+void TimerScreen::onSessionStateChanged() {
+    const TimerProvider& timer = _app.timer();
+    const bool breakChanged = timer.isBreak() != _shownBreak;
+    _shownRunning = timer.isRunning();
+    _shownBreak = timer.isBreak();
+    _face->setRunning(_shownRunning);
+    _face->setBreak(_shownBreak);
+    _category->setInteractive(!_shownRunning);
+    if (breakChanged)
+        showBottomChip(true);
+}
+
+void TimerScreen::onStoresChanged() {
+    const SettingsProvider& settings = _app.settings();
+    const HistoryProvider& history = _app.history();
+    _counter->setCompleted(int(history.todayPomodoros()));
+    _counter->setGoal(settings.dailyGoal());
+    _streak->setStreak(history.currentStreak());
+    _category->setName(L10nHelper::categoryName(_app.strings(), settings.currentCategory()));
+}
+
+void TimerScreen::onAudioChanged() {
+    if (_app.timer().isBreak())
+        return;
+    if (auto* button = qobject_cast<SoundButton*>(_bottomSlot->current()))
+        if (AudioProvider* sound = audio())
+            button->setSelectedSoundId(sound->selectedSoundId());
+}
+
+void TimerScreen::showBottomChip(bool animate) {
+    const AppColors& colors = _app.appearance().colors();
+    QWidget* chip;
+    if (_shownBreak) {
+        chip = new BreakChip(_app.strings().breakTime(), colors);
+    } else {
+        const AudioProvider* sound = audio();
+        chip = new SoundButton(colors, sound ? sound->selectedSoundId() : std::nullopt);
+    }
+    _bottomSlot->setChild(chip, animate);
+    placeChildren();
+}
+
+void TimerScreen::applyColors() {
+    const AppColors& c = _app.appearance().colors();
+    const QColor accent = rgba(c.accent);
+    _ring->setColor(accent);
+    _face->setColor(accent);
+    _face->setTextColor(rgba(c.eyeTextColor()));
+    _counter->setActiveColor(accent);
+    _counter->setGlowColor(rgba(c.accentDim));
+    _counter->setBackgroundColor(rgba(c.surface));
+    _streak->setColors(c);
+    _category->setColors(c);
+    for (IconButton* b :
+         {_closeButton, _achievementsButton, _monitorButton, _fullscreenButton, _settingsButton})
+        b->setColor(rgba(c.textDim));
+    if (auto* chip = qobject_cast<BreakChip*>(_bottomSlot->current()))
+        chip->setColors(c);
+    if (auto* button = qobject_cast<SoundButton*>(_bottomSlot->current()))
+        button->setColors(c);
+    _hints->setColor(rgba(c.textDim));
+    update();
+}
+
+void TimerScreen::applyTexts() {
+    const S& s = _app.strings();
+    _streak->setLabel(s.dayStreak());
+    _category->setName(L10nHelper::categoryName(s, _app.settings().currentCategory()));
+    _hints->setText(s.keyboardHints());
+    if (auto* chip = qobject_cast<BreakChip*>(_bottomSlot->current()))
+        chip->setText(s.breakTime());
+}
+
+// --- layout and painting --------------------------------------------------------------------
+
+void TimerScreen::placeChildren() {
+    const int w = width();
+    const int h = height();
+    const Qt::LayoutDirection dir = layoutDirection();
+    const QRect all = rect();
+    const auto place = [&](QWidget* widget, const QRect& logical) {
+        widget->setGeometry(QStyle::visualRect(dir, all, logical));
+    };
+
+    // Corners: the close and achievements buttons at the start, the window buttons at the end.
+    const QSize left = _leftButtons->sizeHint();
+    const QSize right = _rightButtons->sizeHint();
+    place(_leftButtons, QRect(QPoint(kEdgeMargin, kEdgeMargin), left));
+    place(_rightButtons, QRect(QPoint(w - kEdgeMargin - right.width(), kEdgeMargin), right));
+
+    // Top centre; below the corner buttons when the window is too narrow for one row.
+    const QSize chips = _chipColumn->sizeHint();
+    int chipsTop = kEdgeMargin;
+    const int chipsLeft = (w - chips.width()) / 2;
+    const int spare = std::min(chipsLeft - kEdgeMargin - left.width(),
+                               w - kEdgeMargin - right.width() - (chipsLeft + chips.width()));
+    if (spare < kButtonSpacing)
+        chipsTop += std::max(left.height(), right.height()) + kChipSpacing;
+    place(_chipColumn, QRect(QPoint(chipsLeft, chipsTop), chips));
+
+    // Bottom: at most a quarter of the height, anchored to the bottom edge.
+    const int bottomWidth = std::max(0, w - 2 * kEdgeMargin);
+    const int hintsHeight = _hints->heightForWidth(bottomWidth);
+    const int budget = h / 4;
+    const QSize slotHint = _bottomSlot->sizeHint();
+    const int slotHeight = std::clamp(budget - hintsHeight - kHintsGap, 0, slotHint.height());
+    const int hintsTop = h - kEdgeMargin - hintsHeight;
+    _hints->setGeometry(kEdgeMargin, hintsTop, bottomWidth, hintsHeight);
+    const int slotWidth = std::min(slotHint.width(), w);
+    place(_bottomSlot,
+          QRect((w - slotWidth) / 2, hintsTop - kHintsGap - slotHeight, slotWidth, slotHeight));
+
+    // Centre: the mascot square with the counter 30 px below, centred in the band between the
+    // top and the bottom controls, and scrolling when the band is too low for it.
+    const int side = mascotSide(h);
+    _ring->setSize(side);
+    _face->setSize(side);
+    _mascot->setFixedSize(side, side);
+    _ring->setGeometry(0, 0, side, side);
+    _face->setGeometry(0, 0, side, side);
+    const QSize counter = _counter->sizeHint();
+    const int contentHeight = side + kCounterGap + counter.height();
+    const int bandTop = chipsTop + chips.height() + kChipSpacing;
+    const int bandBottom = std::max(bandTop, hintsTop - kHintsGap - slotHeight - kChipSpacing);
+    const QRect band(0, bandTop, w, bandBottom - bandTop);
+    _scroll->setGeometry(band);
+    const bool scrolls = contentHeight > band.height();
+    const int centreWidth = scrolls ? w - _scroll->verticalScrollBar()->sizeHint().width() : w;
+    const int centreHeight = std::max(band.height(), contentHeight);
+    _centre->resize(std::max(0, centreWidth), centreHeight);
+    const int top = (centreHeight - contentHeight) / 2;
+    _mascot->move((_centre->width() - side) / 2, top);
+    _counter->setGeometry(
+        QRect(QPoint((_centre->width() - counter.width()) / 2, top + side + kCounterGap), counter));
+}
+
+void TimerScreen::resizeEvent(QResizeEvent* event) {
+    placeChildren();
+    QWidget::resizeEvent(event);
+}
+
+bool TimerScreen::event(QEvent* event) {
+    // A child's size hint changed (a longer category name, the monitor button): place again.
+    if (event->type() == QEvent::LayoutRequest)
+        placeChildren();
+    return QWidget::event(event);
+}
+
+void TimerScreen::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::FontChange)
+        placeChildren();
+    QWidget::changeEvent(event);
+}
+
+void TimerScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    placeChildren();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void TimerScreen::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
+    p.fillRect(event->rect(), rgba(_app.appearance().colors().background));
+}
+
+} // namespace qb

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "main/quibora_app.h"
+#include "platform/display_enumerator.h"
+#include "platform/window_manager.h"
+#include "providers/achievements_provider.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QScrollArea;
+
+namespace qb {
+
+class AudioProvider;
+class BottomSheet;
+class CategoryChip;
+class CrossFadeSlot;
+class IconButton;
+class PomodoroCounter;
+class QuiboFace;
+class QuiboRing;
+class SoundButton;
+class StreakChip;
+class ToastQueue;
+class WrappedText;
+
+// The program's only screen: the mascot with the remaining time, the day's sessions, the streak
+// and the category, the sound control, and the window's buttons. It turns keys into timer
+// commands and records every finished focus session. Sheets open over it.
+//
+// While a session runs the timer notifies every 16 ms; the screen then only hands the new
+// progress and digits to the ring and the face, which repaint what changed on screen.
+class TimerScreen final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double kMascotShare = 0.4; // of the window's height
+    static constexpr int kMascotMin = 220;
+    static constexpr int kMascotMax = 450;
+    static constexpr int kCounterGap = 30;
+    static constexpr int kEdgeMargin = 16;
+    static constexpr int kCrossFadeMs = 400;
+    static constexpr int kFullscreenPauseMs = 50;
+    static constexpr int kToastMs = 3000;
+    static constexpr const char* kCompletedSessionsKey = "totalCompletedSessions";
+
+    // The window manager and the display enumerator must outlive the screen.
+    TimerScreen(QuiboraApp& app, WindowManager& windowManager, DisplayEnumerator& displays,
+                QWidget* parent = nullptr);
+    ~TimerScreen() override;
+
+    // The work that runs once after the first frame: the early-bird check, the timer callbacks
+    // and the first-launch check, in that order.
+    void afterFirstFrame();
+
+    // Side of the mascot square for a window height.
+    static int mascotSide(int windowHeight);
+
+    // What the screen shows, for tests and probes.
+    bool isFullscreen() const { return _isFullscreen; }
+    int displayCount() const { return _displayCount; }
+    QuiboRing* ring() const { return _ring; }
+    QuiboFace* face() const { return _face; }
+    PomodoroCounter* counter() const { return _counter; }
+    StreakChip* streakChip() const { return _streak; }
+    CategoryChip* categoryChip() const { return _category; }
+    IconButton* closeButton() const { return _closeButton; }
+    IconButton* achievementsButton() const { return _achievementsButton; }
+    IconButton* monitorButton() const { return _monitorButton; }
+    IconButton* fullscreenButton() const { return _fullscreenButton; }
+    IconButton* settingsButton() const { return _settingsButton; }
+    // The break chip or the sound control, whichever is (or is becoming) visible.
+    QWidget* bottomChip() const;
+    WrappedText* keyboardHints() const { return _hints; }
+    ToastQueue* toasts() const { return _toasts; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    // Start-up and the timer's callbacks.
+    void _registerTimerCallback();
+    void _onTimerComplete(bool wasBreak);
+    void _finishRecording();
+    void _checkFirstLaunch();
+    void _checkRatePrompt();
+
+    // Keys; true when the key was one of the screen's.
+    bool _handleKeyEvent(QKeyEvent* event);
+    void resetFocusSession();
+    void onFaceLongPress();
+
+    // Window and displays.
+    void _toggleFullscreen();
+    void _showMonitorPicker();
+    void _checkDisplayCount();
+    void setFullscreenFlag(bool fullscreen);
+    void _focusBack();
+
+    // Sheets and notices.
+    void _showSettingsSheet();
+    void _showStatsSheet();
+    void _showAchievementsSheet();
+    void _showCategoryPicker();
+    void _showAchievementToast(const Achievement& achievement);
+    BottomSheet* openSheet(QWidget* content, bool fullHeight);
+    BottomSheet* openPlaceholderSheet(const QString& title, bool fullHeight);
+
+    // Keeping the view in step with the stores.
+    void onTimerChanged();
+    void onSessionStateChanged();
+    void onStoresChanged();
+    void onAudioChanged();
+    void applyColors();
+    void applyTexts();
+    void showBottomChip(bool animate);
+    void placeChildren();
+
+    AudioProvider* audio() const;
+
+    QuiboraApp& _app;
+    WindowManager& _windowManager;
+    DisplayEnumerator& _displays;
+
+    bool _callbackRegistered = false;
+    bool _isFullscreen = false;
+    int _displayCount = 1;
+    bool _firstFrameDone = false;
+
+    // The session state the view was last arranged for.
+    bool _shownRunning = false;
+    bool _shownBreak = false;
+
+    QScrollArea* _scroll;
+    QWidget* _centre;
+    QWidget* _mascot;
+    QuiboRing* _ring;
+    QuiboFace* _face;
+    PomodoroCounter* _counter;
+    QWidget* _chipColumn;
+    StreakChip* _streak;
+    CategoryChip* _category;
+    QWidget* _leftButtons;
+    IconButton* _closeButton;
+    IconButton* _achievementsButton;
+    QWidget* _rightButtons;
+    IconButton* _monitorButton;
+    IconButton* _fullscreenButton;
+    IconButton* _settingsButton;
+    CrossFadeSlot* _bottomSlot;
+    WrappedText* _hints;
+    ToastQueue* _toasts;
+};
+
+} // namespace qb

@@ -1,0 +1,198 @@
+// Renders the timer screen in every theme and in several languages, and in a few situations
+// (break, two displays, the monitor chooser, an unlock notice, a small window), into PNG files.
+// Usage: screen_gallery <output folder> [width height]
+
+#include "main/app_root.h"
+#include "main/quibora_app.h"
+#include "platform/clock.h"
+#include "platform/display_enumerator.h"
+#include "platform/logger.h"
+#include "platform/window_manager.h"
+#include "screens/achievement_toast.h"
+#include "screens/timer_screen.h"
+#include "widgets/kit/toast_queue.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QEventLoop>
+#include <QImage>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr const char* kThemeNames[] = {"midnight", "ocean",  "forest",    "sunset",
+                                       "lavender", "rose",   "coffee",    "arctic",
+                                       "neon",     "cherry", "blackWhite"};
+
+struct Scene {
+    int theme = 0; // position in the theme order
+    QString language = QStringLiteral("en");
+    QSize size{1280, 800};
+    bool running = true;
+    bool isBreak = false;
+    bool twoDisplays = false;
+    bool fullscreen = false;
+    bool monitorChooser = false;
+    bool toast = false;
+};
+
+void wait(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void press(QWidget* target, int key) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &down);
+}
+
+QImage render(const Scene& s) {
+    QTemporaryDir dir;
+    qb::RecordingLogger log;
+    // A fixed morning, so the history below always has the same days.
+    qb::FakeClock clock(QDateTime(QDate(2025, 3, 7), QTime(10, 0)).toMSecsSinceEpoch());
+    qb::AppEnvironment env;
+    env.logger = &log;
+    env.clock = &clock;
+    env.appSupportDir = dir.path();
+    // The assets as built: the icon font is copied there.
+    env.assetsDir = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/data/assets");
+    env.syncTime = false;
+    env.systemLanguages = [] { return QStringList{QStringLiteral("en")}; };
+    qb::QuiboraApp app(std::move(env));
+
+    // Stored state that the stores load: the theme and language, a session 14:37 from its end,
+    // and five working days with two sessions today.
+    qb::PreferenceStore& prefs = app.prefs();
+    prefs.setInt(QStringLiteral("Study_theme"), s.theme);
+    prefs.setString(QStringLiteral("locale"), s.language);
+    prefs.setBool(QStringLiteral("isFirstLaunch"), false);
+    prefs.setInt(QStringLiteral("timerTotalSeconds"), s.isBreak ? 300 : 1500);
+    prefs.setInt(QStringLiteral("timerRemainingSeconds"), s.isBreak ? 212 : 877);
+    prefs.setBool(QStringLiteral("timerIsBreak"), s.isBreak);
+    QString history = QStringLiteral("{");
+    for (int d = 4; d >= 0; --d) {
+        const QString day = qb::dayKey(QDate(2025, 3, 7).addDays(-d));
+        const int sessions = d == 0 ? 2 : 3;
+        history += QStringLiteral("\"%1\":{\"date\":\"%1\",\"focusTimeMs\":%2,\"pomodoros\":%3,"
+                                  "\"categories\":[\"Study\"]}%4")
+                       .arg(day)
+                       .arg(sessions * 1500000)
+                       .arg(sessions)
+                       .arg(d == 0 ? QString() : QStringLiteral(","));
+    }
+    prefs.setString(QStringLiteral("focusHistory"), history + QLatin1Char('}'));
+
+    qb::FakeWindowManager windowManager;
+    qb::FakeDisplayEnumerator displays;
+    QList<qb::Display> list{{QStringLiteral("one"), QSizeF(1920, 1080), QPointF(0, 0)}};
+    if (s.twoDisplays)
+        list.append({QStringLiteral("two"), QSizeF(2560, 1440), QPointF(1920, 0)});
+    displays.setDisplays(list);
+
+    qb::AppRoot root(app, windowManager, displays);
+    root.resize(s.size);
+    root.setAttribute(Qt::WA_DontShowOnScreen);
+    root.show();
+    wait(50); // the stores load
+    root.afterFirstFrame();
+    qb::TimerScreen* screen = root.screen();
+    if (s.running)
+        app.timer().toggleTimer();
+    if (s.fullscreen)
+        press(screen, Qt::Key_F);
+    if (s.monitorChooser)
+        press(screen, Qt::Key_M);
+    if (s.toast) {
+        const qb::AppColors c = qb::AppTheme::colorsFor(app.settings().currentTheme());
+        screen->toasts()->show(
+            new qb::AchievementToast(app.achievements().achievements().first(), app.strings(), c),
+            c.accent);
+    }
+    wait(s.monitorChooser || s.toast ? 600 : 450); // sheets, notices and the mouth settle
+
+    QImage img(root.size(), QImage::Format_ARGB32_Premultiplied);
+    root.render(&img);
+    return img;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: screen_gallery <output folder> [width height]\n");
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    if (!QDir().mkpath(out.path())) {
+        std::fprintf(stderr, "cannot create %s\n", argv[1]);
+        return 1;
+    }
+    QSize size(1280, 800);
+    if (argc >= 4)
+        size =
+            QSize(QString::fromLocal8Bit(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]).toInt());
+
+    int written = 0;
+    const auto save = [&](const QString& name, const Scene& s) {
+        const QString path = out.filePath(name + QStringLiteral(".png"));
+        if (!render(s).save(path)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return;
+        }
+        ++written;
+    };
+
+    for (const char* language : {"en", "de", "ar", "ja"}) {
+        for (int t = 0; t < int(std::size(kThemeNames)); ++t) {
+            Scene s;
+            s.theme = t;
+            s.language = QString::fromLatin1(language);
+            s.size = size;
+            save(QStringLiteral("%1_%2").arg(s.language, QLatin1String(kThemeNames[t])), s);
+        }
+    }
+
+    // Situations, in English and Arabic.
+    for (const char* language : {"en", "ar"}) {
+        const QString lang = QString::fromLatin1(language);
+        Scene stopped;
+        stopped.language = lang;
+        stopped.running = false;
+        stopped.size = size;
+        save(lang + QStringLiteral("_stopped"), stopped);
+        Scene pause = stopped;
+        pause.isBreak = true;
+        pause.theme = 2;
+        save(lang + QStringLiteral("_break"), pause);
+        Scene monitors = stopped;
+        monitors.twoDisplays = true;
+        monitors.fullscreen = true;
+        save(lang + QStringLiteral("_two_displays_fullscreen"), monitors);
+        Scene chooser = monitors;
+        chooser.fullscreen = false;
+        chooser.monitorChooser = true;
+        save(lang + QStringLiteral("_monitor_chooser"), chooser);
+        Scene toast = stopped;
+        toast.theme = 3;
+        toast.toast = true;
+        save(lang + QStringLiteral("_toast"), toast);
+        Scene small = stopped;
+        small.size = QSize(400, 500);
+        small.twoDisplays = true;
+        save(lang + QStringLiteral("_small"), small);
+    }
+
+    std::printf("%d images written to %s\n", written, qPrintable(out.absolutePath()));
+    return written > 0 ? 0 : 1;
+}
