@@ -1,6 +1,7 @@
 #include "platform/audio_player_qt.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <QAudioBuffer>
@@ -150,7 +151,7 @@ void QtAudioPlayer::setLoop(bool loop) {
 }
 
 void QtAudioPlayer::setVolume(double volume) {
-    _volume = std::clamp(volume, 0.0, 1.0);
+    _volume = std::isnan(volume) ? 0.0 : std::clamp(volume, 0.0, 1.0);
     if (_sink)
         _sink->setVolume(_volume);
 }

@@ -152,6 +152,7 @@ int main(int argc, char** argv) {
         qb::PreferenceStore prefs(supportDir + QStringLiteral("/preferences.json"), log);
         qb::AudioProvider audio(prefs, log, factory, picker, supportDir, args.at(2));
         const int playMs = args.at(3).toInt();
+        emitEvent(QStringLiteral("begin"));
         emitEvent(QStringLiteral("init"), {{QStringLiteral("ok"), audio.init()}});
         if (!audio.sounds().isEmpty())
             audio.selectSound(audio.sounds().first().id);
