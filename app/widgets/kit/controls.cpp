@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
@@ -50,6 +51,47 @@ QLabel* makeText(const QString& text, int pixelSize, const QColor& color, QFont:
     pal.setColor(QPalette::Text, color);
     label->setPalette(pal);
     return label;
+}
+
+namespace {
+
+QString cssColor(const QColor& c) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(c.red())
+        .arg(c.green())
+        .arg(c.blue())
+        .arg(c.alpha());
+}
+
+void setFieldColours(QLineEdit* field, const AppColors& colors) {
+    QPalette pal = field->palette();
+    pal.setColor(QPalette::Text, QColor::fromRgba(colors.text));
+    pal.setColor(QPalette::PlaceholderText, QColor::fromRgba(colors.textDim));
+    pal.setColor(QPalette::Highlight, QColor::fromRgba(colors.accent));
+    pal.setColor(QPalette::HighlightedText, QColor::fromRgba(colors.eyeTextColor()));
+    field->setPalette(pal);
+    field->setFont(kitFont(16));
+}
+
+} // namespace
+
+void styleFilledField(QLineEdit* field, const AppColors& colors) {
+    setFieldColours(field, colors);
+    field->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; color: %2; border: none; border-radius: 12px;"
+                       " padding: 12px 16px; }")
+            .arg(cssColor(QColor::fromRgba(colors.card)), cssColor(QColor::fromRgba(colors.text))));
+}
+
+void styleUnderlinedField(QLineEdit* field, const AppColors& colors) {
+    setFieldColours(field, colors);
+    field->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; color: %1; border: none;"
+                       " border-bottom: 1px solid %2; padding: 8px 0; }"
+                       "QLineEdit:focus { border-bottom: 2px solid %3; }")
+            .arg(cssColor(QColor::fromRgba(colors.text)),
+                 cssColor(QColor::fromRgba(colors.textDim)),
+                 cssColor(QColor::fromRgba(colors.accent))));
 }
 
 KitButton::KitButton(QWidget* parent) : QAbstractButton(parent) {
@@ -476,6 +518,13 @@ void ListTile::setCornerRadius(qreal radius) {
     update();
 }
 
+void ListTile::setDecoration(const QColor& fill, const QColor& border, qreal borderWidth) {
+    _fill = fill;
+    _border = border;
+    _borderWidth = borderWidth;
+    update();
+}
+
 int ListTile::textBlockHeight() const {
     int h = QFontMetrics(kitFont(_titlePx, _titleWeight)).height();
     if (!_subtitle.isEmpty())
@@ -513,6 +562,15 @@ void ListTile::paintEvent(QPaintEvent*) {
     shape.addRoundedRect(whole, _radius, _radius);
     const QColor white = QColor::fromRgba(_colors.text);
     const QColor dim = QColor::fromRgba(_colors.textDim);
+    if (_fill.isValid())
+        p.fillPath(shape, _fill);
+    if (_border.isValid() && _borderWidth > 0) {
+        const qreal inset = _borderWidth / 2;
+        p.setPen(QPen(_border, _borderWidth));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(whole.adjusted(inset, inset, -inset, -inset),
+                          std::max<qreal>(0, _radius - inset), std::max<qreal>(0, _radius - inset));
+    }
     if (_hovered && isEnabled())
         p.fillPath(shape, withAlpha(white, 0.05));
     if (_rippleFade > 0) {

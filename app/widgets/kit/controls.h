@@ -12,6 +12,7 @@
 #include <functional>
 
 class QLabel;
+class QLineEdit;
 class QTimer;
 class QVariantAnimation;
 
@@ -23,6 +24,12 @@ QLabel* makeText(const QString& text, int pixelSize, const QColor& color,
 
 // The application font at a pixel size and weight.
 QFont kitFont(int pixelSize, QFont::Weight weight = QFont::Normal);
+
+// Text fields in the palette, white text and a half-transparent white hint:
+// filled with the card colour, corners of radius 12, no outline, padding 16 x 12;
+void styleFilledField(QLineEdit* field, const AppColors& colors);
+// or bare, over a half-transparent white underline that turns to the accent while focused.
+void styleUnderlinedField(QLineEdit* field, const AppColors& colors);
 
 // What every kit button shares: hover and press feedback as a veil of the content colour,
 // a pointing-hand cursor, a focus ring when reached with Tab, and Space/Enter to press.
@@ -202,6 +209,9 @@ public:
     // Space between the row's edge and its content (default 0, 12, 0, 12).
     void setContentPadding(const QMargins& padding);
     void setCornerRadius(qreal radius); // shape of the hover tint and ripple (default 0)
+    // Fill and border of the row (default none), e.g. the accent at 20 % with an accent border
+    // for a selected row.
+    void setDecoration(const QColor& fill, const QColor& border = {}, qreal borderWidth = 0);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -232,6 +242,9 @@ private:
     LeadingPainter _leading;
     QMargins _padding{0, 12, 0, 12};
     qreal _radius = 0;
+    QColor _fill;
+    QColor _border;
+    qreal _borderWidth = 0;
     QPointF _rippleCentre;
     qreal _rippleGrow = 0;
     qreal _rippleFade = 0;

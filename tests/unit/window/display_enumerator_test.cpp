@@ -85,6 +85,12 @@ TEST(QtDisplayEnumeratorUnderX11, ReportsTwoScreensWithTheirSizesPrimaryFirst) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("DISPLAY"), x.display);
+    // No session bus: the X11 platform would otherwise try to start one for its theme.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+               QStringLiteral("unix:path=/nonexistent/qb-no-bus"));
+    // In a sanitizer build, libdbus's own leak must not fail the probe.
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
     probe.setProcessEnvironment(env);
     probe.start(QDir(qbtest::testBinDir()).filePath(QStringLiteral("display_probe")), {});
     ASSERT_TRUE(probe.waitForFinished(20000));
