@@ -1,0 +1,425 @@
+#include "screens/timer_screen.h"
+
+#include "l10n/app_localizations.h"
+#include "main/quibora_app.h"
+#include "platform/clock.h"
+#include "platform/display_enumerator.h"
+#include "platform/logger.h"
+#include "platform/window_manager.h"
+#include "screens/achievement_toast.h"
+#include "screens/monitor_picker.h"
+#include "screens/screen_parts.h"
+#include "screens/sound_button.h"
+#include "widgets/kit/controls.h"
+#include "widgets/kit/icon_font.h"
+#include "widgets/kit/modal_layer.h"
+#include "widgets/kit/toast_queue.h"
+#include "widgets/pomodoro_counter.h"
+#include "widgets/quibo_face.h"
+#include "widgets/quibo_face_parts.h"
+
+#include "support/test_support.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using qb::Display;
+
+constexpr qint64 kMinute = 60 * 1000;
+
+Display display(const char* id, int w, int h, int x) {
+    return Display{QString::fromLatin1(id), QSizeF(w, h), QPointF(x, 0)};
+}
+
+// The screen on its own window, over a root with a fake clock, a fake window manager and a fake
+// display list.
+class TimerScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        qb::AppEnvironment env;
+        env.logger = &log;
+        env.clock = &clock;
+        env.appSupportDir = dir.path();
+        env.syncTime = false;
+        env.systemLanguages = [] { return QStringList{QStringLiteral("en")}; };
+        app = std::make_unique<qb::QuiboraApp>(std::move(env));
+        displays.setDisplays({display("one", 1920, 1080, 0)});
+        qbtest::drainEvents();
+        screen = std::make_unique<qb::TimerScreen>(*app, windowManager, displays);
+        screen->resize(800, 600);
+        screen->show();
+        screen->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+        screen->afterFirstFrame();
+        qbtest::drainEvents();
+    }
+
+    void TearDown() override {
+        screen.reset();
+        app.reset();
+    }
+
+    // A key as the user types it: to whatever has the keyboard focus.
+    void press(int key, bool autoRepeat = false) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, QString(), autoRepeat);
+        QApplication::sendEvent(target, &down);
+    }
+    void release(int key) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &up);
+    }
+    void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+
+    // Runs the current session to its end.
+    void finishSession() {
+        qb::TimerProvider& t = app->timer();
+        ASSERT_TRUE(t.isRunning());
+        clock.advanceMs(qint64(t.totalSeconds()) * 1000);
+        t.tick();
+        qbtest::drainEvents();
+    }
+
+    qb::ModalLayer* openLayer() const { return qb::ModalLayer::topmost(screen->window()); }
+
+    QTemporaryDir dir;
+    qb::RecordingLogger log;
+    qb::FakeClock clock{QDateTime(QDate(2025, 3, 7), QTime(10, 0)).toMSecsSinceEpoch()};
+    std::unique_ptr<qb::QuiboraApp> app;
+    qb::FakeWindowManager windowManager;
+    qb::FakeDisplayEnumerator displays;
+    std::unique_ptr<qb::TimerScreen> screen;
+};
+
+// --- keys -----------------------------------------------------------------------------------
+
+TEST_F(TimerScreenTest, SpaceStartsAndPausesAndAHeldSpaceTogglesOnce) {
+    qb::TimerProvider& t = app->timer();
+    ASSERT_EQ(QApplication::focusWidget(), screen.get());
+    press(Qt::Key_Space);
+    EXPECT_TRUE(t.isRunning());
+    // Held down: the system repeats the press; releases never count.
+    for (int i = 0; i < 5; ++i)
+        press(Qt::Key_Space, true);
+    release(Qt::Key_Space);
+    EXPECT_TRUE(t.isRunning());
+    press(Qt::Key_Space);
+    release(Qt::Key_Space);
+    EXPECT_FALSE(t.isRunning());
+}
+
+TEST_F(TimerScreenTest, ResetKeysLeaveARunningFocusSessionAloneAndEndABreak) {
+    qb::TimerProvider& t = app->timer();
+    for (int key : {Qt::Key_R, Qt::Key_Escape}) {
+        SCOPED_TRACE(key);
+        t.resetTimer(25);
+        press(Qt::Key_Space);
+        clock.advanceMs(3 * kMinute);
+        press(key);
+        EXPECT_TRUE(t.isRunning()) << "a running focus session goes on";
+        EXPECT_EQ(t.remainingSeconds(), 22 * 60);
+
+        // During a running break the key ends it and sets up a fresh focus session.
+        t.skipSession(25, 5);
+        ASSERT_TRUE(t.isBreak());
+        press(Qt::Key_Space);
+        clock.advanceMs(kMinute);
+        press(key);
+        EXPECT_FALSE(t.isRunning());
+        EXPECT_FALSE(t.isBreak());
+        EXPECT_EQ(t.remainingSeconds(), 25 * 60);
+        EXPECT_EQ(t.totalSeconds(), 25 * 60);
+
+        // A paused focus session is reset too.
+        press(Qt::Key_Space);
+        clock.advanceMs(kMinute);
+        press(Qt::Key_Space);
+        press(key);
+        EXPECT_EQ(t.remainingSeconds(), 25 * 60);
+    }
+    EXPECT_TRUE(windowManager.calls.isEmpty());
+}
+
+TEST_F(TimerScreenTest, EscapeInFullScreenOnlyLeavesFullScreen) {
+    qb::TimerProvider& t = app->timer();
+    press(Qt::Key_Space);
+    clock.advanceMs(kMinute);
+    press(Qt::Key_Space); // paused: Escape would reset it outside full-screen mode
+    press(Qt::Key_F);
+    EXPECT_TRUE(screen->isFullscreen());
+    EXPECT_EQ(screen->fullscreenButton()->glyph(), qb::Icons::fullscreenExit);
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(screen->isFullscreen());
+    EXPECT_EQ(screen->fullscreenButton()->glyph(), qb::Icons::fullscreen);
+    EXPECT_EQ(t.remainingSeconds(), 24 * 60) << "the timer is untouched";
+    EXPECT_TRUE(qbtest::waitUntil([&] { return windowManager.calls.size() == 3; }));
+    EXPECT_EQ(windowManager.calls, (QStringList{"enterFullScreen", "leaveFullScreen", "maximize"}));
+}
+
+TEST_F(TimerScreenTest, FTwiceEndsMaximisedAndWindowEventsGiveTheKeysBack) {
+    press(Qt::Key_F);
+    emit windowManager.enteredFullScreen();
+    press(Qt::Key_F);
+    // Maximising waits a moment for the window to leave full-screen mode.
+    EXPECT_EQ(windowManager.calls, (QStringList{"enterFullScreen", "leaveFullScreen"}));
+    EXPECT_TRUE(qbtest::waitUntil([&] { return windowManager.calls.size() == 3; }));
+    EXPECT_EQ(windowManager.calls.last(), QStringLiteral("maximize"));
+    emit windowManager.leftFullScreen();
+    EXPECT_FALSE(screen->isFullscreen());
+
+    // Something else took the keyboard (a click elsewhere, another program); each window event
+    // hands it back to the screen without a click.
+    QWidget other(screen.get());
+    other.setFocusPolicy(Qt::StrongFocus);
+    other.show();
+    for (int event = 0; event < 3; ++event) {
+        other.setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), &other);
+        if (event == 0)
+            emit windowManager.focused();
+        else if (event == 1)
+            emit windowManager.restored();
+        else
+            emit windowManager.enteredFullScreen();
+        EXPECT_TRUE(qbtest::waitUntil([&] { return QApplication::focusWidget() == screen.get(); }))
+            << "event " << event;
+    }
+    press(Qt::Key_Space);
+    EXPECT_TRUE(app->timer().isRunning());
+}
+
+// --- the face, the category chip and the sheets ----------------------------------------------
+
+TEST_F(TimerScreenTest, LongPressResetsAFocusSessionAndSkipsABreak) {
+    qb::TimerProvider& t = app->timer();
+    auto longPress = [&] { screen->face()->nose()->onLongPress(); };
+    press(Qt::Key_Space);
+    clock.advanceMs(2 * kMinute);
+    longPress();
+    EXPECT_FALSE(t.isRunning());
+    EXPECT_FALSE(t.isBreak());
+    EXPECT_EQ(t.remainingSeconds(), 25 * 60);
+
+    t.skipSession(25, 5);
+    press(Qt::Key_Space);
+    clock.advanceMs(kMinute);
+    longPress();
+    EXPECT_FALSE(t.isRunning());
+    EXPECT_FALSE(t.isBreak()) << "skipped to focus";
+    EXPECT_EQ(t.remainingSeconds(), 25 * 60);
+    EXPECT_EQ(t.todayPomodoros(), 0) << "nothing counted";
+
+    // A tap on the nose is the start button.
+    screen->face()->nose()->onTap();
+    EXPECT_TRUE(t.isRunning());
+}
+
+TEST_F(TimerScreenTest, TheCategoryCanOnlyBeChangedWhileStopped) {
+    qb::CategoryChip* chip = screen->categoryChip();
+    EXPECT_EQ(chip->shownText(), QStringLiteral("STUDY"));
+    press(Qt::Key_Space);
+    EXPECT_FALSE(chip->isInteractive());
+    click(chip);
+    EXPECT_EQ(openLayer(), nullptr);
+    press(Qt::Key_Space);
+    EXPECT_TRUE(chip->isInteractive());
+    click(chip);
+    EXPECT_NE(openLayer(), nullptr);
+}
+
+TEST_F(TimerScreenTest, ButtonsAndChipsOpenTheirSheetsWhichKeepTheKeys) {
+    for (QWidget* opener : std::initializer_list<QWidget*>{
+             screen->settingsButton(), screen->achievementsButton(), screen->streakChip()}) {
+        click(opener);
+        qb::ModalLayer* layer = openLayer();
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(layer->host(), screen.get());
+        press(Qt::Key_Space);
+        EXPECT_FALSE(app->timer().isRunning()) << "keys belong to the open sheet";
+        layer->dismiss();
+        EXPECT_TRUE(qbtest::waitUntil([&] { return openLayer() == nullptr; }));
+        EXPECT_TRUE(qbtest::waitUntil([&] { return QApplication::focusWidget() == screen.get(); }));
+    }
+    click(screen->closeButton());
+    EXPECT_EQ(windowManager.calls, QStringList{"close"});
+}
+
+// --- displays -------------------------------------------------------------------------------
+
+TEST_F(TimerScreenTest, MonitorButtonFollowsTheDisplayCountAndMOpensTheChooserAnyway) {
+    EXPECT_EQ(screen->displayCount(), 1);
+    EXPECT_FALSE(screen->monitorButton()->isVisible());
+    press(Qt::Key_M);
+    qb::ModalLayer* layer = openLayer();
+    ASSERT_NE(layer, nullptr);
+    auto* picker = qobject_cast<qb::MonitorPicker*>(layer->content());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->rows().size(), 1);
+    layer->dismiss();
+    EXPECT_TRUE(qbtest::waitUntil([&] { return openLayer() == nullptr; }));
+
+    displays.setDisplays({display("one", 1920, 1080, 0), display("two", 1024, 768, 1920)});
+    EXPECT_EQ(screen->displayCount(), 2);
+    EXPECT_TRUE(screen->monitorButton()->isVisible());
+    // The button row grew: it still ends at the window's edge.
+    EXPECT_EQ(screen->monitorButton()->parentWidget()->geometry().right(),
+              screen->width() - 1 - qb::TimerScreen::kEdgeMargin);
+    displays.setDisplays({display("one", 1920, 1080, 0)});
+    EXPECT_FALSE(screen->monitorButton()->isVisible());
+}
+
+TEST_F(TimerScreenTest, ChooserListsDisplaysAndMovesTheWindowToTheChosenOne) {
+    displays.setDisplays({display("DP-1", 1920, 1080, 0), display("HDMI-1", 1024, 768, 1920),
+                          display("DP-2", 1280, 1024, 2944)});
+    click(screen->monitorButton());
+    qb::ModalLayer* layer = openLayer();
+    ASSERT_NE(layer, nullptr);
+    auto* picker = qobject_cast<qb::MonitorPicker*>(layer->content());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->title(), QStringLiteral("Select Display"));
+    ASSERT_EQ(picker->rows().size(), 3);
+    const QStringList titles = {picker->rows()[0]->title(), picker->rows()[1]->title(),
+                                picker->rows()[2]->title()};
+    EXPECT_EQ(titles, (QStringList{"Primary Display", "Display 2", "Display 3"}));
+    EXPECT_EQ(picker->rows()[1]->subtitle(), QString::fromUtf8("1024 × 768"));
+
+    click(picker->rows()[1]);
+    EXPECT_EQ(windowManager.calls, (QStringList{"setBounds 1920,0 1024x768", "maximize"}));
+    EXPECT_TRUE(screen->isFullscreen()) << "the button offers to leave full-screen mode";
+    EXPECT_TRUE(qbtest::waitUntil([&] { return openLayer() == nullptr; }));
+}
+
+// --- recording finished sessions --------------------------------------------------------------
+
+TEST_F(TimerScreenTest, AFinishedFocusSessionIsRecordedAndAnnounced) {
+    press(Qt::Key_Space);
+    // The configured length is what counts, not the length of the session that ran.
+    app->settings().setFocusDuration(30);
+    finishSession();
+
+    EXPECT_EQ(app->history().todayPomodoros(), 1);
+    EXPECT_EQ(app->history().todayFocusTime(), 30 * kMinute);
+    EXPECT_EQ(app->history().todayEntry()->categories, QStringList{"Study"});
+    EXPECT_EQ(app->prefs().getInt("totalCompletedSessions"), 1);
+    EXPECT_EQ(app->achievements().totalPomodoros(), 1);
+    EXPECT_EQ(screen->counter()->completed(), 1);
+    EXPECT_TRUE(app->timer().isBreak());
+    EXPECT_TRUE(qbtest::waitUntil([&] { return screen->toasts()->current() != nullptr; }));
+    auto* toast = qobject_cast<qb::AchievementToast*>(screen->toasts()->current());
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->achievementId(), QStringLiteral("first_focus"));
+    EXPECT_EQ(toast->title(), QStringLiteral("Achievement Unlocked!"));
+    EXPECT_EQ(toast->name(), QStringLiteral("First Steps"));
+
+    // The break that follows changes nothing that was recorded.
+    press(Qt::Key_Space);
+    finishSession();
+    EXPECT_FALSE(app->timer().isBreak());
+    EXPECT_EQ(app->history().todayPomodoros(), 1);
+    EXPECT_EQ(app->history().todayFocusTime(), 30 * kMinute);
+    EXPECT_EQ(app->prefs().getInt("totalCompletedSessions"), 1);
+    EXPECT_EQ(app->achievements().totalPomodoros(), 1);
+    EXPECT_EQ(screen->toasts()->pendingCount(), 0);
+
+    // Each new session takes the lengths configured when it starts.
+    app->settings().setBreakDuration(7);
+    press(Qt::Key_Space);
+    finishSession();
+    EXPECT_EQ(app->timer().totalSeconds(), 7 * 60);
+    EXPECT_EQ(app->prefs().getInt("totalCompletedSessions"), 2);
+}
+
+TEST_F(TimerScreenTest, TheBottomShowsTheBreakChipOnlyDuringBreaks) {
+    EXPECT_NE(qobject_cast<qb::SoundButton*>(screen->bottomChip()), nullptr);
+    app->timer().skipSession(25, 5);
+    auto* chip = qobject_cast<qb::BreakChip*>(screen->bottomChip());
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->text(), QStringLiteral("BREAK TIME"));
+    // The sound control fades out over 400 ms, then goes.
+    EXPECT_TRUE(qbtest::waitUntil(
+        [&] { return screen->findChildren<qb::SoundButton*>().isEmpty(); }, 2000));
+    app->timer().skipSession(25, 5);
+    EXPECT_NE(qobject_cast<qb::SoundButton*>(screen->bottomChip()), nullptr);
+}
+
+// --- appearance -----------------------------------------------------------------------------
+
+TEST(TimerScreenLayout, MascotIsFortyPercentOfTheHeightWithinLimits) {
+    const std::pair<int, int> cases[] = {
+        {500, 220}, {550, 220}, {800, 320}, {1125, 450}, {1440, 450}};
+    for (const auto& [height, side] : cases)
+        EXPECT_EQ(qb::TimerScreen::mascotSide(height), side) << height;
+}
+
+TEST_F(TimerScreenTest, ArabicMirrorsTheScreenButNotTheEyes) {
+    app->settings().setLocale(QStringLiteral("ar"));
+    qbtest::drainEvents();
+    QApplication::setLayoutDirection(app->appearance().layoutDirection());
+    qbtest::drainEvents();
+    const int middle = screen->width() / 2;
+    EXPECT_GT(screen->closeButton()->mapTo(screen.get(), QPoint(0, 0)).x(), middle);
+    EXPECT_LT(screen->settingsButton()->mapTo(screen.get(), QPoint(0, 0)).x(), middle);
+    qb::QuiboFace* face = screen->face();
+    EXPECT_LT(face->minutesEye()->mapTo(face, QPoint(0, 0)).x(),
+              face->secondsEye()->mapTo(face, QPoint(0, 0)).x());
+    // Texts follow the language.
+    const std::unique_ptr<qb::S> ar = qb::lookupS(QStringLiteral("ar"));
+    EXPECT_EQ(screen->streakChip()->label(), ar->dayStreak());
+    EXPECT_EQ(screen->categoryChip()->name(), ar->categoryStudy());
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+// While a session runs, a tick repaints the ring's and the face's changing parts, never the
+// chips, the buttons or the whole screen.
+TEST_F(TimerScreenTest, TicksRepaintOnlyWhatChanged) {
+    struct PaintCounter : QObject {
+        QRegion screenArea;
+        int others = 0;
+        QWidget* screen = nullptr;
+        QList<QWidget*> watched;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint) {
+                if (o == screen)
+                    screenArea += static_cast<QPaintEvent*>(e)->region();
+                else
+                    ++others;
+            }
+            return false;
+        }
+    } counter;
+    counter.screen = screen.get();
+    counter.watched = {screen->streakChip(),     screen->categoryChip(),     screen->closeButton(),
+                       screen->settingsButton(), screen->fullscreenButton(), screen->counter(),
+                       screen->bottomChip(),     screen->keyboardHints()};
+    press(Qt::Key_Space);
+    QTest::qWait(50); // the start's own changes are drawn
+    screen->installEventFilter(&counter);
+    for (QWidget* w : counter.watched)
+        w->installEventFilter(&counter);
+    for (int i = 0; i < 120; ++i) {
+        clock.advanceMs(16);
+        app->timer().tick();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(counter.others, 0);
+    const QRect bounds = counter.screenArea.boundingRect();
+    EXPECT_LT(bounds.width() * bounds.height(), screen->width() * screen->height() / 4)
+        << "repainted " << bounds.x() << "," << bounds.y() << " " << bounds.width() << "x"
+        << bounds.height();
+}
+
+} // namespace
