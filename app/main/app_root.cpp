@@ -16,12 +16,6 @@ void applyAppearance(AppearanceController& appearance, const QFont& baseFont) {
     QApplication::setLayoutDirection(appearance.layoutDirection());
     QApplication::setFont(fontForLanguage(baseFont, appearance.languageCode()));
 }
-
-// The sound store's preparation, once the root owns one.
-template <typename App> void initSoundStore(App& app) {
-    if constexpr (requires { app.audio().init(); })
-        app.audio().init();
-}
 } // namespace
 
 AppRoot::AppRoot(QuiboraApp& app, WindowManager& windowManager, DisplayEnumerator& displays,
@@ -49,7 +43,7 @@ void AppRoot::afterFirstFrame() {
     if (_firstFrameDone)
         return;
     _firstFrameDone = true;
-    initSoundStore(_app);
+    _app.audio().init();
     _screen->afterFirstFrame();
 }
 

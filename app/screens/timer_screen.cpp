@@ -38,14 +38,6 @@ constexpr int kChipSpacing = 8;
 constexpr int kHintsPx = 12;
 constexpr int kHintsGap = 12;
 
-// The sound store, once the root owns one.
-template <typename App> AudioProvider* soundStoreOf(App& app) {
-    if constexpr (requires { app.audio(); })
-        return &app.audio();
-    else
-        return nullptr;
-}
-
 IconButton* makeIconButton(char32_t glyph, QWidget* parent) {
     auto* button = new IconButton(glyph, Qt::white, kIconPx, parent);
     // The screen keeps the keyboard: Space must reach the timer, never press a button.
@@ -139,8 +131,7 @@ TimerScreen::TimerScreen(QuiboraApp& app, WindowManager& windowManager, DisplayE
     connect(&timer, &TimerProvider::changed, this, &TimerScreen::onTimerChanged);
     connect(&_app.settings(), &SettingsProvider::changed, this, &TimerScreen::onStoresChanged);
     connect(&_app.history(), &HistoryProvider::changed, this, &TimerScreen::onStoresChanged);
-    if (AudioProvider* sound = audio())
-        connect(sound, &AudioProvider::changed, this, &TimerScreen::onAudioChanged);
+    connect(&_app.audio(), &AudioProvider::changed, this, &TimerScreen::onAudioChanged);
     connect(&_app.appearance(), &AppearanceController::colorsChanged, this,
             &TimerScreen::applyColors);
     connect(&_app, &QuiboraApp::catalogChanged, this, &TimerScreen::applyTexts);
@@ -185,10 +176,6 @@ int TimerScreen::mascotSide(int windowHeight) {
     return std::clamp(int(std::lround(kMascotShare * windowHeight)), kMascotMin, kMascotMax);
 }
 
-AudioProvider* TimerScreen::audio() const {
-    return soundStoreOf(_app);
-}
-
 QWidget* TimerScreen::bottomChip() const {
     return _bottomSlot->current();
 }
@@ -211,7 +198,7 @@ void TimerScreen::_registerTimerCallback() {
     _callbackRegistered = true;
     TimerProvider* timer = &_app.timer();
     SettingsProvider* settings = &_app.settings();
-    AudioProvider* sound = audio();
+    AudioProvider* sound = &_app.audio();
     const auto applyDurations = [timer, settings] {
         timer->setUserDurations(settings->focusDuration(), settings->breakDuration(),
                                 settings->longBreakInterval(), settings->longBreakDuration());
@@ -221,21 +208,19 @@ void TimerScreen::_registerTimerCallback() {
     const QPointer<TimerScreen> self(this);
     timer->onStart = [timer, sound, applyDurations] {
         applyDurations();
-        if (!timer->isBreak() && sound)
+        if (!timer->isBreak())
             sound->startAmbientSound();
     };
     timer->onPause = [timer, sound] {
-        if (!timer->isBreak() && sound)
+        if (!timer->isBreak())
             sound->pauseAmbientSound();
     };
     timer->onComplete = [timer, sound, self] {
         // Called before the engine moves on, so isBreak still tells the finished session.
         const bool wasBreak = timer->isBreak();
-        if (sound) {
-            if (!wasBreak)
-                sound->stopAmbientSound();
-            sound->playFocusCompleteSound();
-        }
+        if (!wasBreak)
+            sound->stopAmbientSound();
+        sound->playFocusCompleteSound();
         if (self)
             self->_onTimerComplete(wasBreak);
     };
@@ -322,8 +307,7 @@ void TimerScreen::onFaceLongPress() {
         timer.skipSession(settings.focusDuration(), settings.breakDuration());
         return;
     }
-    if (AudioProvider* sound = audio())
-        sound->stopAmbientSound();
+    _app.audio().stopAmbientSound();
     timer.resetTimer(settings.focusDuration());
 }
 
@@ -452,8 +436,7 @@ void TimerScreen::onAudioChanged() {
     if (_app.timer().isBreak())
         return;
     if (auto* button = qobject_cast<SoundButton*>(_bottomSlot->current()))
-        if (AudioProvider* sound = audio())
-            button->setSelectedSoundId(sound->selectedSoundId());
+        button->setSelectedSoundId(_app.audio().selectedSoundId());
 }
 
 void TimerScreen::showBottomChip(bool animate) {
@@ -462,8 +445,7 @@ void TimerScreen::showBottomChip(bool animate) {
     if (_shownBreak) {
         chip = new BreakChip(_app.strings().breakTime(), colors);
     } else {
-        const AudioProvider* sound = audio();
-        chip = new SoundButton(colors, sound ? sound->selectedSoundId() : std::nullopt);
+        chip = new SoundButton(colors, _app.audio().selectedSoundId());
     }
     _bottomSlot->setChild(chip, animate);
     placeChildren();

@@ -12,7 +12,6 @@ class QScrollArea;
 
 namespace qb {
 
-class AudioProvider;
 class BottomSheet;
 class CategoryChip;
 class CrossFadeSlot;
@@ -120,8 +119,6 @@ private:
     void applyTexts();
     void showBottomChip(bool animate);
     void placeChildren();
-
-    AudioProvider* audio() const;
 
     QuiboraApp& _app;
     WindowManager& _windowManager;

@@ -6,6 +6,7 @@
 #include "platform/display_enumerator.h"
 #include "platform/logger.h"
 #include "platform/window_manager.h"
+#include "providers/audio_provider.h"
 #include "screens/achievement_toast.h"
 #include "screens/monitor_picker.h"
 #include "screens/screen_parts.h"
@@ -19,6 +20,7 @@
 #include "widgets/quibo_face_parts.h"
 
 #include "support/test_support.h"
+#include "unit/audio/audio_fakes.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -53,6 +55,11 @@ protected:
         env.appSupportDir = dir.path();
         env.syncTime = false;
         env.systemLanguages = [] { return QStringList{QStringLiteral("en")}; };
+        env.assetsDir = qbtest::sourceDir() + QStringLiteral("/assets");
+        auto factory = std::make_unique<qbtest::FakeAudioPlayerFactory>();
+        players = factory.get();
+        env.audioPlayers = std::move(factory);
+        env.filePicker = std::make_unique<qbtest::FakeFilePicker>();
         app = std::make_unique<qb::QuiboraApp>(std::move(env));
         displays.setDisplays({display("one", 1920, 1080, 0)});
         qbtest::drainEvents();
@@ -102,6 +109,7 @@ protected:
     std::unique_ptr<qb::QuiboraApp> app;
     qb::FakeWindowManager windowManager;
     qb::FakeDisplayEnumerator displays;
+    qbtest::FakeAudioPlayerFactory* players = nullptr;
     std::unique_ptr<qb::TimerScreen> screen;
 };
 
@@ -341,6 +349,52 @@ TEST_F(TimerScreenTest, AFinishedFocusSessionIsRecordedAndAnnounced) {
     finishSession();
     EXPECT_EQ(app->timer().totalSeconds(), 7 * 60);
     EXPECT_EQ(app->prefs().getInt("totalCompletedSessions"), 2);
+}
+
+TEST_F(TimerScreenTest, SessionsDriveTheAmbientSoundAndEverySessionEndsWithTheAlert) {
+    qb::AudioProvider& audio = app->audio();
+    ASSERT_TRUE(audio.init());
+    audio.selectSound(QStringLiteral("rain"));
+    qbtest::FakeAudioPlayer& ambient = players->ambient();
+    qbtest::FakeAudioPlayer& alert = players->alert();
+    const auto stopLines = [&] {
+        return log.lines.filter(QStringLiteral("stopAmbientSound called")).size();
+    };
+
+    press(Qt::Key_Space);
+    EXPECT_TRUE(ambient.isPlaying());
+    EXPECT_TRUE(ambient.source.endsWith(QStringLiteral("/sounds/rain.ogg"))) << qPrintable(ambient.source);
+    press(Qt::Key_Space);
+    EXPECT_FALSE(ambient.isPlaying());
+    EXPECT_EQ(ambient.calls.last(), QStringLiteral("pause"));
+    press(Qt::Key_Space);
+    EXPECT_TRUE(ambient.isPlaying());
+    EXPECT_EQ(ambient.calls.last(), QStringLiteral("play")) << "resumed where it paused";
+
+    finishSession();
+    EXPECT_EQ(stopLines(), 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("Starting fade out...")));
+    EXPECT_TRUE(alert.source.endsWith(QStringLiteral("/sounds/notification.m4a")));
+    EXPECT_EQ(alert.calls.filter(QStringLiteral("play")).size(), 1);
+    EXPECT_TRUE(qbtest::waitUntil([&] { return !ambient.isPlaying(); }, 3000)) << "faded out";
+
+    // Breaks have no ambient sound; their end only sounds the alert.
+    ASSERT_TRUE(app->timer().isBreak());
+    const qsizetype ambientCalls = ambient.calls.size();
+    press(Qt::Key_Space);
+    press(Qt::Key_Space);
+    press(Qt::Key_Space);
+    finishSession();
+    EXPECT_EQ(ambient.calls.size(), ambientCalls);
+    EXPECT_EQ(stopLines(), 1);
+    EXPECT_EQ(alert.calls.filter(QStringLiteral("play")).size(), 2);
+
+    // The face's long press ends a running focus session and its sound.
+    press(Qt::Key_Space);
+    EXPECT_TRUE(ambient.isPlaying());
+    screen->face()->nose()->onLongPress();
+    EXPECT_EQ(stopLines(), 2);
+    EXPECT_FALSE(audio.ambientWanted());
 }
 
 TEST_F(TimerScreenTest, TheBottomShowsTheBreakChipOnlyDuringBreaks) {
