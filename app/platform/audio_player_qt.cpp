@@ -17,29 +17,43 @@
 
 namespace qb {
 
+// Decoded samples, growing while the decoder runs; shared by the player and the device that
+// plays them (both live on the player's thread).
+struct DecodedAudio {
+    QByteArray data;
+    bool complete = false;
+};
+
 // Feeds decoded samples to the sink. Looping, it wraps to the start in the middle of a read,
 // so the sink never sees an end. Played once, it follows the samples with some silence: the
-// sink drops what it still has queued when it is stopped, and that must be silence only.
+// sink drops what it still has queued when it is stopped, and that must be silence only. Should
+// playback ever catch up with decoding, it reports no data until readyRead.
 class PcmLoopDevice final : public QIODevice {
 public:
-    PcmLoopDevice(QByteArray pcm, bool loop, qint64 tailBytes, QObject* parent)
-        : QIODevice(parent), _pcm(std::move(pcm)), _loop(loop), _tailLeft(tailBytes) {}
+    PcmLoopDevice(std::shared_ptr<DecodedAudio> audio, bool loop, qint64 tailBytes, QObject* parent)
+        : QIODevice(parent), _audio(std::move(audio)), _loop(loop), _tailLeft(tailBytes) {}
 
     void setLoop(bool loop) { _loop = loop; }
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override {
-        const qint64 left = _pcm.size() - _pos;
-        return (_loop && !_pcm.isEmpty() ? _pcm.size() : left + _tailLeft) +
-               QIODevice::bytesAvailable();
+        if (!_audio->complete)
+            return left();
+        return (loops() ? _audio->data.size() : left() + _tailLeft) + QIODevice::bytesAvailable();
+    }
+    bool atEnd() const override {
+        return _audio->complete && !loops() && left() == 0 && _tailLeft == 0;
     }
 
 protected:
     qint64 readData(char* data, qint64 maxlen) override {
+        const QByteArray& pcm = _audio->data;
+        _pos = std::min<qint64>(_pos, pcm.size()); // the end may have been trimmed
         qint64 done = 0;
         while (done < maxlen) {
-            const qint64 left = _pcm.size() - _pos;
-            if (left == 0) {
-                if (_loop && !_pcm.isEmpty()) {
+            if (left() == 0) {
+                if (!_audio->complete)
+                    break;
+                if (loops()) {
                     _pos = 0;
                     continue;
                 }
@@ -49,8 +63,8 @@ protected:
                 done += n;
                 break;
             }
-            const qint64 n = std::min(left, maxlen - done);
-            std::memcpy(data + done, _pcm.constData() + _pos, size_t(n));
+            const qint64 n = std::min(left(), maxlen - done);
+            std::memcpy(data + done, pcm.constData() + _pos, size_t(n));
             _pos += n;
             done += n;
         }
@@ -59,7 +73,10 @@ protected:
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
-    QByteArray _pcm;
+    qint64 left() const { return std::max<qint64>(0, _audio->data.size() - _pos); }
+    bool loops() const { return _loop && !_audio->data.isEmpty(); }
+
+    std::shared_ptr<DecodedAudio> _audio;
     qint64 _pos = 0;
     bool _loop;
     qint64 _tailLeft;
@@ -129,10 +146,19 @@ QtAudioPlayer::~QtAudioPlayer() {
     retireSink();
 }
 
+QByteArray QtAudioPlayer::decodedAudio() const {
+    return _audio ? _audio->data : QByteArray();
+}
+
+qsizetype QtAudioPlayer::decodedBytes() const {
+    return _audio ? _audio->data.size() : 0;
+}
+
 void QtAudioPlayer::setSource(const QString& filePath) {
     stop();
     _path.clear();
     _durationMs = 0;
+    _load = Load::Empty;
     _loadError.clear();
     const QFileInfo info(filePath);
     if (!info.isFile() || !info.isReadable())
@@ -166,24 +192,24 @@ void QtAudioPlayer::play() {
         throw AudioError(_loadError);
     if (_playing)
         return;
+    _playing = true;
     if (_sink && _suspended) {
         _sink->setVolume(_volume);
         _sink->resume();
         _suspended = false;
-        _playing = true;
         return;
     }
-    _playing = true;
-    if (_load == Load::Ready) {
+    if (_load == Load::Empty)
+        startDecoding(_convertFormat);
+    else if (_load == Load::Ready && !_sink) {
         const QString error = startSink();
         if (!error.isEmpty()) {
             _playing = false;
             throw AudioError(error);
         }
-    } else if (_load == Load::Empty) {
-        startDecoding(_convertFormat);
+    } else {
+        startWhenEnoughDecoded();
     }
-    // While decoding, the sink starts when the last buffer is in.
 }
 
 void QtAudioPlayer::pause() {
@@ -201,14 +227,19 @@ void QtAudioPlayer::stop() {
     retireSink();
     cancelDecoding();
     // Nothing is about to play: let the samples go. play() decodes the file again.
-    _pcm = QByteArray();
+    releaseAudio();
+}
+
+void QtAudioPlayer::releaseAudio() {
+    _audio.reset();
     if (_load != Load::Failed)
         _load = Load::Empty;
 }
 
 void QtAudioPlayer::startDecoding(bool convertFormat) {
     cancelDecoding();
-    _pcm = QByteArray();
+    retireSink();
+    _audio = std::make_shared<DecodedAudio>();
     _format = QAudioFormat();
     _load = Load::Decoding;
     _convertFormat = convertFormat;
@@ -257,40 +288,58 @@ void QtAudioPlayer::onBufferReady() {
             onDecodingError();
             return;
         }
-        appendAsInt16(buffer, _pcm);
+        appendAsInt16(buffer, _audio->data);
     }
+    if (_device)
+        emit _device->readyRead();
+    else
+        startWhenEnoughDecoded();
+}
+
+void QtAudioPlayer::startWhenEnoughDecoded() {
+    if (!_playing || _sink || !_format.isValid() || !_audio)
+        return;
+    if (!_audio->complete && _audio->data.size() < _format.bytesForDuration(kStartMs * 1000))
+        return;
+    const QString error = startSink();
+    if (!error.isEmpty())
+        fail(error);
 }
 
 void QtAudioPlayer::onDecodingFinished() {
     if (!_decoder)
         return;
     onBufferReady();
+    if (!_decoder)
+        return;
     _decoder->disconnect(this);
     _decoder.release()->deleteLater();
-    qint64 frames = _format.isValid() ? _pcm.size() / _format.bytesPerFrame() : 0;
+    QByteArray& pcm = _audio->data;
+    qint64 frames = _format.isValid() ? pcm.size() / _format.bytesPerFrame() : 0;
     if (!_convertFormat) {
         const qint64 exact = oggVorbisFrames(_path);
         if (exact > 0 && exact < frames && frames - exact <= 4096) {
             frames = exact;
-            _pcm.truncate(frames * _format.bytesPerFrame());
+            pcm.truncate(frames * _format.bytesPerFrame());
         }
     }
     if (frames == 0) {
         fail(QStringLiteral("No audio in file: ") + _path);
         return;
     }
+    pcm.squeeze();
+    _audio->complete = true;
     _load = Load::Ready;
     _durationMs = frames * 1000 / _format.sampleRate();
     emit loaded();
-    if (_playing && !_sink) {
-        const QString error = startSink();
-        if (!error.isEmpty())
-            fail(error);
-    }
+    if (_device)
+        emit _device->readyRead();
+    else
+        startWhenEnoughDecoded();
 }
 
 void QtAudioPlayer::onDecodingError() {
-    if (!_convertFormat && _pcm.isEmpty()) {
+    if (!_convertFormat && _audio && _audio->data.isEmpty()) {
         startDecoding(true);
         return;
     }
@@ -302,11 +351,11 @@ void QtAudioPlayer::onDecodingError() {
 }
 
 void QtAudioPlayer::fail(const QString& error) {
-    _load = Load::Failed;
-    _loadError = error;
-    _pcm = QByteArray();
     _playing = false;
     retireSink();
+    _audio.reset();
+    _load = Load::Failed;
+    _loadError = error;
     emit failed(error);
 }
 
@@ -318,7 +367,7 @@ QString QtAudioPlayer::startSink() {
     const qint64 bytesPerMs = qint64(_format.bytesForDuration(1000));
     const qint64 tail = _format.bytesForDuration((kBufferMs + 150) * 1000);
     auto* sink = new QAudioSink(device, _format);
-    _device = new PcmLoopDevice(_pcm, _loop, tail, sink);
+    _device = new PcmLoopDevice(_audio, _loop, tail, sink);
     _device->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     sink->setBufferSize(qsizetype(bytesPerMs * kBufferMs));
     sink->setVolume(_volume);
@@ -330,6 +379,7 @@ QString QtAudioPlayer::startSink() {
         return QStringLiteral("Cannot open the audio output");
     }
     _suspended = false;
+    emit started();
     return {};
 }
 
@@ -357,8 +407,7 @@ void QtAudioPlayer::onSinkStateChanged() {
         // A one-shot source and its trailing silence have been handed over.
         _playing = false;
         retireSink();
-        _pcm = QByteArray();
-        _load = Load::Empty;
+        releaseAudio();
         emit finished();
     }
 }

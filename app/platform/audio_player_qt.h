@@ -14,17 +14,22 @@ class QAudioSink;
 namespace qb {
 
 class PcmLoopDevice;
+struct DecodedAudio;
 
 // The player over Qt Multimedia. The whole file is decoded into memory (16-bit samples at the
 // file's own rate and channel count) and fed to an audio sink from a device that wraps around
-// at the end, so loops have no gap and pause/resume keeps the exact position. Decoded audio is
-// held only while the source is playing, paused or about to play; stop() drops it.
+// at the end, so loops have no gap and pause/resume keeps the exact position. Sound starts as
+// soon as the first part is decoded; decoding runs far ahead of playback, and the first wrap
+// waits for the whole file. Decoded audio is held only while the source is playing, paused or
+// about to play; stop() drops it.
 class QtAudioPlayer final : public AudioPlayer {
     Q_OBJECT
 public:
     // How much audio the sink keeps queued: the delay of a volume change, and the margin
     // against a busy UI thread (the sink is fed from it every 20 ms).
     static constexpr int kBufferMs = 100;
+    // How much must be decoded before sound starts.
+    static constexpr int kStartMs = 250;
 
     explicit QtAudioPlayer(QObject* parent = nullptr);
     ~QtAudioPlayer() override;
@@ -40,26 +45,30 @@ public:
     qint64 durationMs() const override { return _durationMs; }
 
     // The decoded audio held now, and its format (for tests and measurements).
-    const QByteArray& decodedAudio() const { return _pcm; }
+    QByteArray decodedAudio() const;
     QAudioFormat decodedFormat() const { return _format; }
-    qsizetype decodedBytes() const { return _pcm.size(); }
+    qsizetype decodedBytes() const;
     bool isLoaded() const { return _load == Load::Ready; }
 
 signals:
-    // The source has been decoded and is ready to sound.
+    // The source has been decoded completely.
     void loaded();
+    // Sound has been handed to the output.
+    void started();
 
 private:
     enum class Load { Empty, Decoding, Ready, Failed };
 
-    void startDecoding(bool convertFormat = false);
+    void startDecoding(bool convertFormat);
     void cancelDecoding();
     void onBufferReady();
     void onDecodingFinished();
     void onDecodingError();
+    void startWhenEnoughDecoded();
     QString startSink();
     void retireSink();
     void onSinkStateChanged();
+    void releaseAudio();
     void fail(const QString& error);
 
     QString _path;
@@ -71,7 +80,7 @@ private:
     Load _load = Load::Empty;
     QString _loadError;
     QAudioFormat _format;
-    QByteArray _pcm;
+    std::shared_ptr<DecodedAudio> _audio; // shared with the device that plays it
     std::unique_ptr<QAudioDecoder> _decoder;
     // Files are decoded in their own format first; some decoders (AAC) only work when asked
     // for a converted format, so a failure before the first samples retries that way.

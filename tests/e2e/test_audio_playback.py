@@ -189,8 +189,8 @@ class RealPlayback(unittest.TestCase):
             self.assertAlmostEqual(rms(rec.samples, i, 2400), expected, delta=0.01 * expected)
         periods = [rms(rec.samples, i, 96) for i in range(start + 960, end, 96)]
         self.assertLess(max(periods) - min(periods), 0.03 * expected)
-        print("\nplay-to-sound latency (decoded source, incl. recorder delay): %.0f ms"
-              % (rec.time_of(start) - first(events, "loaded")["t"]))
+        print("\noutput latency, from the sink's start to sound (incl. recorder delay): %.0f ms"
+              % (rec.time_of(start) - first(events, "started")["t"]))
 
     def test_resume_continues_where_pause_left_off(self):
         ramp = os.path.join(self.tmp, "ramp.wav")
@@ -283,12 +283,14 @@ class RealPlayback(unittest.TestCase):
                      for s in json.load(f)["sounds"]]
         largest = max(loops, key=os.path.getsize)
         run_probe(["decode", largest], self.server.env)  # warm the decoder's plug-in cache
-        out, events = run_probe(["decode", largest], self.server.env)
-        loaded = first(events, "loaded")
-        print("\n%s: %d KiB file, decoded in %.0f ms, %.1f MiB held while playing"
-              % (os.path.basename(largest), os.path.getsize(largest) // 1024,
-                 loaded["decodeMs"], loaded["bytes"] / 2 ** 20))
-
+        rec, events = self.record(["play", largest, "1", "1.0", "1500"])
+        loaded, started = first(events, "loaded"), first(events, "started")
+        sound = rec.time_of(rec.onset(threshold=0.005))
+        print("\n%s: %d KiB file; from setting the source: sound handed over after %.0f ms, "
+              "heard after %.0f ms, decoded completely after %.0f ms; %.1f MiB held while "
+              "playing" % (os.path.basename(largest), os.path.getsize(largest) // 1024,
+                           started["sinceSourceMs"], sound - first(events, "play")["t"],
+                           loaded["decodeMs"], loaded["bytes"] / 2 ** 20))
 
 if __name__ == "__main__":
     sys.exit(0 if unittest.main(exit=False, verbosity=2).result.wasSuccessful() else 1)

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -54,16 +55,22 @@ public:
     void clearTemporaryFiles() override {}
 };
 
+// Reports the player's progress; times are measured from this call (made just before the
+// source is set, except for the store's players).
 void watch(qb::QtAudioPlayer& player, const QString& role) {
-    auto* started = new QElapsedTimer;
-    started->start();
-    QObject::connect(&player, &qb::QtAudioPlayer::loaded, &player, [&player, role, started] {
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    auto elapsed = [clock] { return double(clock->nsecsElapsed()) / 1e6; };
+    QObject::connect(&player, &qb::QtAudioPlayer::loaded, &player, [&player, role, elapsed] {
         emitEvent(QStringLiteral("loaded"),
                   {{QStringLiteral("role"), role},
-                   {QStringLiteral("decodeMs"), double(started->nsecsElapsed()) / 1e6},
+                   {QStringLiteral("decodeMs"), elapsed()},
                    {QStringLiteral("bytes"), double(player.decodedBytes())},
                    {QStringLiteral("durationMs"), double(player.durationMs())}});
-        started->restart();
+    });
+    QObject::connect(&player, &qb::QtAudioPlayer::started, &player, [role, elapsed] {
+        emitEvent(QStringLiteral("started"),
+                  {{QStringLiteral("role"), role}, {QStringLiteral("sinceSourceMs"), elapsed()}});
     });
     QObject::connect(&player, &qb::AudioPlayer::failed, &player, [role](const QString& e) {
         emitEvent(QStringLiteral("failed"),
@@ -105,6 +112,7 @@ int main(int argc, char** argv) {
         qb::QtAudioPlayer player;
         watch(player, QStringLiteral("player"));
         try {
+            emitEvent(QStringLiteral("setSource"));
             player.setSource(args.at(1));
             player.setLoop(args.at(2) == QLatin1String("1"));
             player.setVolume(args.at(3).toDouble());
@@ -158,10 +166,12 @@ int main(int argc, char** argv) {
             audio.selectSound(audio.sounds().first().id);
         emitEvent(QStringLiteral("start"));
         audio.startAmbientSound();
+        emitEvent(QStringLiteral("startHandled"));
         QTimer::singleShot(playMs, &app, [&] {
             emitEvent(QStringLiteral("end"));
             audio.stopAmbientSound();
             audio.playFocusCompleteSound();
+            emitEvent(QStringLiteral("endHandled"));
         });
         QTimer::singleShot(args.at(4).toInt(), &app, [&] {
             emitEvent(QStringLiteral("exit"));
