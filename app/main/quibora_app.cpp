@@ -1,5 +1,8 @@
 #include "quibora_app.h"
 
+#include "platform/audio_player_qt.h"
+#include "screens/file_picker_dialog.h"
+
 #include <QLocale>
 
 namespace qb {
@@ -8,6 +11,10 @@ QuiboraApp::QuiboraApp(AppEnvironment env, QObject* parent)
     : QObject(parent), _env(std::move(env)) {
     if (!_env.keepAwake)
         _env.keepAwake = std::make_unique<NullKeepAwake>();
+    if (!_env.audioPlayers)
+        _env.audioPlayers = std::make_unique<QtAudioPlayerFactory>();
+    if (!_env.filePicker)
+        _env.filePicker = std::make_unique<FileDialogPicker>();
     if (!_env.systemLanguages)
         _env.systemLanguages = [] { return QLocale::system().uiLanguages(); };
     // The settings store comes first: the root itself reads it.
@@ -19,6 +26,9 @@ QuiboraApp::~QuiboraApp() {
     if (_timer)
         _timer->dispose();
     _appearance.reset();
+    if (_audio)
+        _audio->dispose();
+    _audio.reset();
     _achievements.reset();
     _history.reset();
     _timeService.reset();
@@ -75,6 +85,14 @@ AchievementsProvider& QuiboraApp::achievements() {
         });
     }
     return *_achievements;
+}
+
+AudioProvider& QuiboraApp::audio() {
+    if (!_audio)
+        _audio =
+            std::make_unique<AudioProvider>(prefs(), logger(), *_env.audioPlayers, *_env.filePicker,
+                                            _env.appSupportDir, _env.assetsDir);
+    return *_audio;
 }
 
 AppearanceController& QuiboraApp::appearance() {

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "l10n/app_localizations.h"
+#include "platform/audio_player.h"
 #include "platform/clock.h"
+#include "platform/file_picker.h"
 #include "platform/keep_awake.h"
 #include "platform/logger.h"
 #include "platform/time_service.h"
 #include "providers/achievements_provider.h"
+#include "providers/audio_provider.h"
 #include "providers/history_provider.h"
 #include "providers/preference_store.h"
 #include "providers/settings_provider.h"
@@ -31,6 +34,10 @@ struct AppEnvironment {
     std::unique_ptr<KeepAwake> keepAwake;
     // The system's preferred languages, most preferred first (QLocale::uiLanguages()).
     std::function<QStringList()> systemLanguages;
+    // Audio players for the sound store; the Qt one when not given.
+    std::unique_ptr<AudioPlayerFactory> audioPlayers;
+    // The file-open dialog of the sound store; the native dialog when not given.
+    std::unique_ptr<FilePicker> filePicker;
     // Whether to ask the time service at start (tests without a network turn it off).
     bool syncTime = true;
 };
@@ -49,6 +56,7 @@ public:
     TimerProvider& timer();
     HistoryProvider& history();
     AchievementsProvider& achievements();
+    AudioProvider& audio();
     AppearanceController& appearance();
     // The catalog of the language in effect; replaced (and catalogChanged emitted) when the
     // language changes.
@@ -72,6 +80,7 @@ private:
     std::unique_ptr<TimeService> _timeService;
     std::unique_ptr<HistoryProvider> _history;
     std::unique_ptr<AchievementsProvider> _achievements;
+    std::unique_ptr<AudioProvider> _audio;
     std::unique_ptr<AppearanceController> _appearance;
     std::unique_ptr<S> _strings;
     QString _stringsLanguage;
