@@ -350,7 +350,9 @@ void TimerScreen::_showMonitorPicker() {
             guard->dismiss();
         _windowManager.setBounds(display.bounds());
         setFullscreenFlag(true);
-        _windowManager.maximize();
+        // A window system may still be moving the window when the call returns; maximised
+        // before it arrives, the window would fill the display it is leaving.
+        QTimer::singleShot(kFullscreenPauseMs, this, [this] { _windowManager.maximize(); });
     });
 }
 

@@ -306,7 +306,9 @@ TEST_F(TimerScreenTest, ChooserListsDisplaysAndMovesTheWindowToTheChosenOne) {
     EXPECT_EQ(picker->rows()[1]->subtitle(), QString::fromUtf8("1024 × 768"));
 
     click(picker->rows()[1]);
-    EXPECT_EQ(windowManager.calls, (QStringList{"setBounds 1920,0 1024x768", "maximize"}));
+    EXPECT_EQ(windowManager.calls, QStringList{"setBounds 1920,0 1024x768"});
+    EXPECT_TRUE(qbtest::waitUntil([&] { return windowManager.calls.size() == 2; }));
+    EXPECT_EQ(windowManager.calls.last(), QStringLiteral("maximize"));
     EXPECT_TRUE(screen->isFullscreen()) << "the button offers to leave full-screen mode";
     EXPECT_TRUE(qbtest::waitUntil([&] { return openLayer() == nullptr; }));
 }
