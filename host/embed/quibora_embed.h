@@ -41,13 +41,13 @@ typedef struct QbPluginRegistrar QbPluginRegistrar;
 /* What the host tells the engine about the program. Paths are relative to the program's folder
  * unless absolute. */
 typedef struct QbProjectDescription {
-    uint32_t struct_size;         /* sizeof(QbProjectDescription) */
-    const char* assets_path;      /* the asset folder inside "data" */
-    const char* data_file_path;   /* "data" + "/icudtl.dat": reserved for engines that need one */
-    const char* module_path;      /* "data" + "/app.so" */
-    const char* program_dir;      /* absolute folder of the host program */
-    int argc;                     /* entry-point arguments, after the program name */
-    const char* const* argv;      /* UTF-8; an argument that could not be converted is "" */
+    uint32_t struct_size;       /* sizeof(QbProjectDescription) */
+    const char* assets_path;    /* the asset folder inside "data" */
+    const char* data_file_path; /* "data" + "/icudtl.dat": reserved for engines that need one */
+    const char* module_path;    /* "data" + "/app.so" */
+    const char* program_dir;    /* absolute folder of the host program */
+    int argc;                   /* entry-point arguments, after the program name */
+    const char* const* argv;    /* UTF-8; an argument that could not be converted is "" */
 } QbProjectDescription;
 
 typedef void (*QbFrameCallback)(void* user_data);

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <cstdio>
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc < 2)
@@ -17,5 +19,10 @@ int main(int argc, char** argv) {
         store.setString(QStringLiteral("blob"),
                         QString(4000, QChar('a' + int(i % 26))) + QString::number(i));
         store.flush();
+        if (i == 1) {
+            // Tells the test that writing has begun, so its kill lands amid the writes.
+            std::puts("writing");
+            std::fflush(stdout);
+        }
     }
 }

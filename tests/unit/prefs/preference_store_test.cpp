@@ -176,12 +176,11 @@ TEST(PreferenceCrashSafety, KillingAWriterNeverLeavesATornOrEmptyFile) {
         QProcess p;
         p.start(writer, {file});
         ASSERT_TRUE(p.waitForStarted());
-        QThread::msleep(5 + QRandomGenerator::global()->bounded(40));
+        ASSERT_TRUE(p.waitForReadyRead(30000)) << "the writer never started writing";
+        QThread::msleep(QRandomGenerator::global()->bounded(30));
         ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
         p.waitForFinished();
         const QByteArray bytes = readAll(file);
-        if (bytes.isEmpty() && !QFile::exists(file))
-            continue; // killed before its first write
         const json doc = json::parse(bytes.toStdString(), nullptr, false);
         ASSERT_FALSE(doc.is_discarded()) << "round " << round << ": torn file";
         ASSERT_TRUE(doc.is_object());
@@ -193,5 +192,5 @@ TEST(PreferenceCrashSafety, KillingAWriterNeverLeavesATornOrEmptyFile) {
                                   << ": counter and blob from different states";
         ++checked;
     }
-    EXPECT_GT(checked, 150);
+    EXPECT_EQ(checked, 200);
 }
