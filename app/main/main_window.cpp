@@ -43,16 +43,12 @@ void MainWindow::showWithStartOptions() {
     QTimer::singleShot(100, this, [this] { showMaximized(); });
 }
 
-void MainWindow::paintEvent(QPaintEvent* event) {
-    QWidget::paintEvent(event);
-    if (!_firstFrameDone) {
-        _firstFrameDone = true;
-        if (_firstFrame)
-            QTimer::singleShot(0, this, [this] {
-                if (_firstFrame)
-                    _firstFrame();
-            });
-    }
+void MainWindow::showEvent(QShowEvent* event) {
+    // The content covers the whole window with opaque views, so this widget itself is never
+    // painted; the first frame is the one drawn for the native window's first exposure.
+    if (QWindow* native = windowHandle(); native && !_firstFrameDone)
+        native->installEventFilter(this);
+    QWidget::showEvent(event);
 }
 
 Qt::Edges MainWindow::edgesAt(const QPoint& pos) const {
@@ -102,6 +98,17 @@ void MainWindow::mouseMoveEvent(QMouseEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && !_firstFrameDone &&
+        windowHandle()->isExposed()) {
+        _firstFrameDone = true;
+        windowHandle()->removeEventFilter(this);
+        // Queued: the exposure paints the window after this filter returns.
+        QTimer::singleShot(0, this, [this] {
+            if (_firstFrame)
+                _firstFrame();
+        });
+        return false;
+    }
     if (watched == _content) {
         if (event->type() == QEvent::MouseButtonPress) {
             auto* me = static_cast<QMouseEvent*>(event);
