@@ -277,7 +277,7 @@ class RealPlayback(unittest.TestCase):
         self.assertEqual(events[-1]["event"], "exit")
         print("\nrun without a sound server: %.1f s for a 1.5 s session" % (time.monotonic() - began))
 
-    def test_figures_for_the_largest_loop(self):
+    def test_largest_loop_plays_while_it_is_still_decoding(self):
         with open(os.path.join(SOURCE, "assets", "sounds", "manifest.json")) as f:
             loops = [os.path.join(SOURCE, "assets", "sounds", "%s.%s" % (s["name"], s["ext"]))
                      for s in json.load(f)["sounds"]]
@@ -285,7 +285,12 @@ class RealPlayback(unittest.TestCase):
         run_probe(["decode", largest], self.server.env)  # warm the decoder's plug-in cache
         rec, events = self.record(["play", largest, "1", "1.0", "1500"])
         loaded, started = first(events, "loaded"), first(events, "started")
-        sound = rec.time_of(rec.onset(threshold=0.005))
+        onset = rec.onset(threshold=0.005)
+        sound = rec.time_of(onset)
+        # Sound began before decoding ended, and went on without a gap.
+        self.assertLess(started["t"], loaded["t"])
+        heard = [rms(rec.samples, i, 480) for i in range(onset, onset + RATE, 480)]
+        self.assertGreater(min(heard), 1e-4)
         print("\n%s: %d KiB file; from setting the source: sound handed over after %.0f ms, "
               "heard after %.0f ms, decoded completely after %.0f ms; %.1f MiB held while "
               "playing" % (os.path.basename(largest), os.path.getsize(largest) // 1024,

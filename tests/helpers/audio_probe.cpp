@@ -94,6 +94,18 @@ private:
     int _count = 0;
 };
 
+// Stops playback, then lets the event loop run a moment before the process ends: the sound
+// server's client library can abort in Qt's exit-time clean-up while a stream it just closed
+// is still being wound down.
+void shutDown(qb::AudioPlayer* player = nullptr) {
+    if (player)
+        player->stop();
+    QTimer::singleShot(200, QCoreApplication::instance(), &QCoreApplication::quit);
+}
+void shutDown(qb::AudioPlayer& player) {
+    shutDown(&player);
+}
+
 int usage() {
     std::fprintf(stderr, "usage: audio_probe play|pause|session|decode ...\n");
     return 2;
@@ -121,7 +133,7 @@ int main(int argc, char** argv) {
         } catch (const qb::AudioError& e) {
             emitEvent(QStringLiteral("error"), {{QStringLiteral("error"), e.message()}});
         }
-        QTimer::singleShot(args.at(4).toInt(), &app, &QCoreApplication::quit);
+        QTimer::singleShot(args.at(4).toInt(), &app, [&] { shutDown(player); });
         return app.exec();
     }
 
@@ -146,7 +158,7 @@ int main(int argc, char** argv) {
                 });
             });
         });
-        QTimer::singleShot(args.at(4).toInt(), &app, &QCoreApplication::quit);
+        QTimer::singleShot(args.at(4).toInt(), &app, [&] { shutDown(player); });
         return app.exec();
     }
 
@@ -175,7 +187,8 @@ int main(int argc, char** argv) {
         });
         QTimer::singleShot(args.at(4).toInt(), &app, [&] {
             emitEvent(QStringLiteral("exit"));
-            app.quit();
+            audio.dispose();
+            shutDown();
         });
         return app.exec();
     }
