@@ -14,11 +14,14 @@
 #include "widgets/quibo_face.h"
 #include "widgets/quibo_ring.h"
 
+#include <QBitmap>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -57,6 +60,25 @@ QWidget* buttonRow(std::initializer_list<QWidget*> buttons, QWidget* parent) {
 
 QColor rgba(QRgb c) {
     return QColor::fromRgba(c);
+}
+
+// Where the ring draws: its outline, as wide as the stroke plus room for antialiasing. As the
+// ring's mask it keeps the blinking eyes and the wiggling nose, which sit inside the outline,
+// from repainting the ring on every frame of their animations.
+QRegion ringArea(int side) {
+    const RingPlacement at = ringPlacement(QSizeF(side, side));
+    const QuiboRingPainter ring(1.0, Qt::white, side);
+    QPainterPathStroker stroker;
+    stroker.setWidth(ring.strokeWidth() + 6.0);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    QImage mask(side, side, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    QPainter p(&mask);
+    p.fillPath(stroker.createStroke(QuiboRingPainter::createQuiboHeadPath(at.centre, at.side)),
+               Qt::black);
+    p.end();
+    return QRegion(QBitmap::fromImage(mask.createAlphaMask()));
 }
 
 } // namespace
@@ -526,6 +548,10 @@ void TimerScreen::placeChildren() {
     // Centre: the mascot square with the counter 30 px below, centred in the band between the
     // top and the bottom controls, and scrolling when the band is too low for it.
     const int side = mascotSide(h);
+    if (side != _ringMaskSide) {
+        _ringMaskSide = side;
+        _ring->setMask(ringArea(side));
+    }
     _ring->setSize(side);
     _face->setSize(side);
     _mascot->setFixedSize(side, side);

@@ -132,6 +132,7 @@ private:
     // The session state the view was last arranged for.
     bool _shownRunning = false;
     bool _shownBreak = false;
+    int _ringMaskSide = -1;
 
     QScrollArea* _scroll;
     QWidget* _centre;

@@ -18,14 +18,17 @@
 #include "widgets/pomodoro_counter.h"
 #include "widgets/quibo_face.h"
 #include "widgets/quibo_face_parts.h"
+#include "widgets/quibo_ring.h"
 
 #include "support/test_support.h"
 #include "unit/audio/audio_fakes.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QImage>
 #include <QKeyEvent>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -365,7 +368,8 @@ TEST_F(TimerScreenTest, SessionsDriveTheAmbientSoundAndEverySessionEndsWithTheAl
 
     press(Qt::Key_Space);
     EXPECT_TRUE(ambient.isPlaying());
-    EXPECT_TRUE(ambient.source.endsWith(QStringLiteral("/sounds/rain.ogg"))) << qPrintable(ambient.source);
+    EXPECT_TRUE(ambient.source.endsWith(QStringLiteral("/sounds/rain.ogg")))
+        << qPrintable(ambient.source);
     press(Qt::Key_Space);
     EXPECT_FALSE(ambient.isPlaying());
     EXPECT_EQ(ambient.calls.last(), QStringLiteral("pause"));
@@ -437,6 +441,34 @@ TEST_F(TimerScreenTest, ArabicMirrorsTheScreenButNotTheEyes) {
     EXPECT_EQ(screen->streakChip()->label(), ar->dayStreak());
     EXPECT_EQ(screen->categoryChip()->name(), ar->categoryStudy());
     QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+// The ring is masked to its outline so that the face's animations inside it do not repaint it;
+// the mask must hold every pixel the ring draws, at any size.
+TEST_F(TimerScreenTest, TheRingsMaskHoldsAllItDraws) {
+    for (int height : {500, 800, 1200}) {
+        screen->resize(800, height);
+        qb::QuiboRing* ring = screen->ring();
+        const QRegion mask = ring->mask();
+        ASSERT_FALSE(mask.isEmpty());
+        QImage drawn(ring->size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter p(&drawn);
+        ring->painter().paint(p, QSizeF(ring->ringSize(), ring->ringSize()));
+        qb::QuiboRingPainter(1.0, Qt::white, ring->ringSize())
+            .paint(p, QSizeF(ring->ringSize(), ring->ringSize()));
+        p.end();
+        int outside = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (qAlpha(drawn.pixel(x, y)) && !mask.contains(QPoint(x, y)))
+                    ++outside;
+        EXPECT_EQ(outside, 0) << "height " << height;
+        qb::QuiboFace* face = screen->face();
+        EXPECT_FALSE(
+            mask.contains(face->minutesEye()->mapTo(face, face->minutesEye()->rect().center())))
+            << "the eyes are outside";
+    }
 }
 
 // While a session runs, a tick repaints the ring's and the face's changing parts, never the
