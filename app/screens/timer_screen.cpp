@@ -19,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QScrollArea>
@@ -384,38 +383,6 @@ void TimerScreen::_focusBack() {
 }
 
 // --- sheets and notices -------------------------------------------------------------------
-
-BottomSheet* TimerScreen::openSheet(QWidget* content, bool fullHeight) {
-    auto* sheet = new BottomSheet(this, content, _app.appearance().colors().surface);
-    sheet->setMaxHeightFraction(fullHeight ? 1.0 : 0.9);
-    sheet->open();
-    return sheet;
-}
-
-BottomSheet* TimerScreen::openPlaceholderSheet(const QString& title, bool fullHeight) {
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->addWidget(makeText(title, 18, rgba(_app.appearance().colors().text), QFont::Bold));
-    column->addSpacing(160);
-    return openSheet(content, fullHeight);
-}
-
-void TimerScreen::_showSettingsSheet() {
-    openPlaceholderSheet(_app.strings().settings(), false);
-}
-
-void TimerScreen::_showStatsSheet() {
-    openPlaceholderSheet(_app.strings().statistics(), true);
-}
-
-void TimerScreen::_showAchievementsSheet() {
-    openPlaceholderSheet(_app.strings().achievements(), true);
-}
-
-void TimerScreen::_showCategoryPicker() {
-    openPlaceholderSheet(_app.strings().selectCategory(), true);
-}
 
 void TimerScreen::_showAchievementToast(const Achievement& achievement) {
     const AppColors chosen = AppTheme::colorsFor(_app.settings().currentTheme());
