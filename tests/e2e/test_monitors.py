@@ -1,7 +1,8 @@
-"""Two displays under Xvfb and openbox: the real timer screen in the real window, with the Qt
-window manager and display enumerator (tests/helpers/screen_probe), shows the monitor button,
-lists both displays in the chooser and moves the window to the chosen one; displays plugged in
-or out while it runs show or hide the button.
+"""Displays and full-screen mode under Xvfb and openbox: the real timer screen in the real
+window, with the Qt window manager and display enumerator (tests/helpers/screen_probe), shows
+the monitor button with two displays, lists both in the chooser and moves the window to the
+chosen one; displays plugged in or out while it runs show or hide the button; F enters and
+leaves full-screen mode with the keys still reaching the screen.
 
 Two monitors are two RandR monitors on one X screen (the way a desktop with two heads looks to
 programs); Xvfb's own two-screen Xinerama mode puts both heads at the origin, which Qt reports as
@@ -120,9 +121,33 @@ def test_plugging_a_display_in_and_out_shows_and_hides_the_button(desktop):
         probe.close()
 
 
+def test_f_twice_returns_to_a_maximised_window_that_still_takes_keys(desktop):
+    probe = Probe(desktop)
+    try:
+        window = desktop.xdotool("search", "--onlyvisible", "--pid", str(probe.proc.pid))
+        window = window.splitlines()[0]
+
+        def key(name):
+            desktop.xdotool("key", "--window", window, name)
+
+        key("f")
+        state = probe.ask("window")[0]
+        assert state.startswith("window fullscreen 1 maximized 0 active 1 focus qb::TimerScreen"), state
+        key("f")
+        state = probe.ask("window")[0]
+        assert state == ("window fullscreen 0 maximized 1 active 1 focus qb::TimerScreen "
+                         "running 0"), state
+        key("space")
+        state = probe.ask("window")[0]
+        assert state.endswith("running 1"), state
+    finally:
+        probe.close()
+
+
 def main():
     tests = [test_chooser_lists_both_displays_and_moves_the_window,
-             test_plugging_a_display_in_and_out_shows_and_hides_the_button]
+             test_plugging_a_display_in_and_out_shows_and_hides_the_button,
+             test_f_twice_returns_to_a_maximised_window_that_still_takes_keys]
     failed = 0
     for test in tests:
         # One X screen wide enough for both monitors.

@@ -4,6 +4,8 @@
 //   chooser     -> presses M, then "title <text>", one "row <title>|<subtitle>" per display, "end"
 //   choose <i>  -> clicks row i of the open chooser, waits for the window to settle, then
 //                  "window <x>,<y> <w>x<h> maximized <0|1> screen <name> fullscreen <0|1>"
+//   window      -> "window fullscreen <0|1> maximized <0|1> active <0|1> focus <class>
+//                  running <0|1>", once the window has settled
 //   quit
 // It starts by printing "ready" once the window is shown and maximised.
 #include "main/app_root.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHash>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -54,6 +57,11 @@ bool settle(const std::function<bool()>& done, int ms) {
     while (!done() && t.elapsed() < ms)
         wait(20);
     return done();
+}
+
+QString focusName() {
+    const QWidget* w = QApplication::focusWidget();
+    return w ? QString::fromLatin1(w->metaObject()->className()) : QStringLiteral("none");
 }
 
 qb::MonitorPicker* openChooser(QWidget* window) {
@@ -151,6 +159,15 @@ int main(int argc, char** argv) {
                         .arg(int(window.isMaximized()))
                         .arg(on ? on->name() : QStringLiteral("-"))
                         .arg(int(screen->isFullscreen())));
+            } else if (command == QLatin1String("window")) {
+                wait(1000);
+                say(QStringLiteral(
+                        "window fullscreen %1 maximized %2 active %3 focus %4 running %5")
+                        .arg(int(window.isFullScreen()))
+                        .arg(int(window.isMaximized()))
+                        .arg(int(window.isActiveWindow()))
+                        .arg(focusName())
+                        .arg(int(app.timer().isRunning())));
             } else if (command == QLatin1String("quit")) {
                 QCoreApplication::quit();
             } else {
