@@ -28,6 +28,9 @@ public:
     // Stops, drops what was loaded and starts loading the file (a local path, or an asset's
     // path). Throws AudioError when the file cannot be read.
     virtual void setSource(const QString& filePath) = 0;
+    // Gets a file ready that a later setSource() of the same file will play at once. Failures
+    // are not reported here; they show when the file is set and played.
+    virtual void preload(const QString& filePath) { (void)filePath; }
     // Whether the source repeats endlessly; takes effect from the next wrap.
     virtual void setLoop(bool loop) = 0;
     // Linear gain from 0 to 1 (values outside are clamped); applies at once, also while

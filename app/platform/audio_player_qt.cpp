@@ -155,19 +155,41 @@ qsizetype QtAudioPlayer::decodedBytes() const {
 }
 
 void QtAudioPlayer::setSource(const QString& filePath) {
+    const QFileInfo info(filePath);
+    if (info.isFile() && info.absoluteFilePath() == _path && _audio &&
+        (_load == Load::Ready || _load == Load::Decoding) && info.size() == _fileSize &&
+        info.lastModified() == _fileTime) {
+        // The same clip, decoded (or on its way) and unchanged on disk: it plays from its start.
+        _playing = false;
+        retireSink();
+        _quietFailures = false;
+        return;
+    }
     stop();
+    releaseAudio();
     _path.clear();
     _durationMs = 0;
     _load = Load::Empty;
     _loadError.clear();
-    const QFileInfo info(filePath);
+    _quietFailures = false;
     if (!info.isFile() || !info.isReadable())
         throw AudioError(QStringLiteral("Cannot open file: ") + filePath);
     // The GStreamer decoder wants an absolute path.
     _path = info.absoluteFilePath();
+    _fileSize = info.size();
+    _fileTime = info.lastModified();
     // AAC decodes only into a converted format; asking for it at once saves a failed try.
     const QString suffix = info.suffix().toLower();
     startDecoding(suffix == QLatin1String("m4a") || suffix == QLatin1String("aac"));
+}
+
+void QtAudioPlayer::preload(const QString& filePath) {
+    try {
+        setSource(filePath);
+        _quietFailures = true;
+    } catch (const AudioError&) {
+        // Reported when the file is set to be played.
+    }
 }
 
 void QtAudioPlayer::setLoop(bool loop) {
@@ -226,8 +248,16 @@ void QtAudioPlayer::stop() {
     _playing = false;
     retireSink();
     cancelDecoding();
-    // Nothing is about to play: let the samples go. play() decodes the file again.
-    releaseAudio();
+    // Nothing is about to play: let the samples go (but a short clip). play() decodes the file
+    // again.
+    releaseUnlessKept();
+}
+
+void QtAudioPlayer::releaseUnlessKept() {
+    if (_audio && _audio->complete && _audio->data.size() <= kKeepBytes)
+        _load = Load::Ready;
+    else
+        releaseAudio();
 }
 
 void QtAudioPlayer::releaseAudio() {
@@ -356,7 +386,8 @@ void QtAudioPlayer::fail(const QString& error) {
     _audio.reset();
     _load = Load::Failed;
     _loadError = error;
-    emit failed(error);
+    if (!_quietFailures)
+        emit failed(error);
 }
 
 QString QtAudioPlayer::startSink() {
@@ -407,7 +438,7 @@ void QtAudioPlayer::onSinkStateChanged() {
         // A one-shot source and its trailing silence have been handed over.
         _playing = false;
         retireSink();
-        releaseAudio();
+        releaseUnlessKept();
         emit finished();
     }
 }

@@ -6,6 +6,7 @@
 
 #include <QAudioFormat>
 #include <QByteArray>
+#include <QDateTime>
 #include <QPointer>
 
 class QAudioDecoder;
@@ -27,14 +28,18 @@ class QtAudioPlayer final : public AudioPlayer {
 public:
     // How much audio the sink keeps queued: the delay of a volume change, and the margin
     // against a busy UI thread (the sink is fed from it every 20 ms).
-    static constexpr int kBufferMs = 100;
+    static constexpr int kBufferMs = 200;
     // How much must be decoded before sound starts.
     static constexpr int kStartMs = 250;
+    // Decoded clips up to this size (a few seconds) stay in memory after they played, for the
+    // next time the same unchanged file is set: an alert then sounds at once.
+    static constexpr qsizetype kKeepBytes = 1 << 20;
 
     explicit QtAudioPlayer(QObject* parent = nullptr);
     ~QtAudioPlayer() override;
 
     void setSource(const QString& filePath) override;
+    void preload(const QString& filePath) override;
     void setLoop(bool loop) override;
     void setVolume(double volume) override;
     double volume() const override { return _volume; }
@@ -69,9 +74,13 @@ private:
     void retireSink();
     void onSinkStateChanged();
     void releaseAudio();
+    void releaseUnlessKept();
     void fail(const QString& error);
 
     QString _path;
+    qint64 _fileSize = -1; // the file as it was decoded, to notice a change
+    QDateTime _fileTime;
+    bool _quietFailures = false; // preloading
     bool _loop = false;
     double _volume = 1.0;
     bool _playing = false;

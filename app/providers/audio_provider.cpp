@@ -195,6 +195,9 @@ bool AudioProvider::init() {
     }
     _loadSounds();
     _loadPreferences();
+    // Decoded ahead, the alert sounds as soon as a session ends.
+    if (_notificationPlayer)
+        _notificationPlayer->preload(assetPath(QString::fromLatin1(kAlertAsset)));
     return true;
 }
 

@@ -222,7 +222,7 @@ class RealPlayback(unittest.TestCase):
         os.makedirs(support)
         write_tone(os.path.join(assets, "sounds", "tone.wav"), 2.0, TONE, 0.5)
         alert = os.path.join(base, "alert.wav")
-        write_tone(alert, 0.6, ALERT_TONE, 0.5, edges_ms=10)
+        write_tone(alert, 0.6, ALERT_TONE, 0.5, edges_ms=30)
         subprocess.run(["ffmpeg", "-v", "error", "-i", alert, "-c:a", "aac", "-b:a", "128k",
                         os.path.join(assets, "sounds", "notification.m4a")], check=True)
         with open(os.path.join(assets, "sounds", "manifest.json"), "w") as f:
@@ -239,30 +239,37 @@ class RealPlayback(unittest.TestCase):
         self.assertFalse([l for l in logs if l.startswith("Error")], logs)
         # Judged from the recording alone: under load the recorder's clock is only a guide.
         start = rec.onset()
-        full = amplitude(rec.samples, start + 4800, 4800, TONE)
-        self.assertAlmostEqual(full, 0.5, delta=0.02)
-
         # The loop's level in 10 ms windows from its start, in twentieths of the full level.
-        steps = [amplitude(rec.samples, i, 480, TONE) / full * 20
-                 for i in range(start, len(rec.samples) - 480, 480)]
-        fading = next(k for k in range(10, len(steps)) if steps[k] < 19.5)
-        silent = next(k for k in range(fading, len(steps)) if steps[k] < 0.3)
+        levels = [amplitude(rec.samples, i, 480, TONE)
+                  for i in range(start, len(rec.samples) - 480, 480)]
+        full = sorted(levels[10:60])[25]
+        self.assertAlmostEqual(full, 0.5, delta=0.02)
+        steps = [a / full * 20 for a in levels]
+        # Silence: the first 100 ms without the loop; the fade: from the last full level before.
+        silent = next(k for k in range(10, len(steps)) if max(steps[k:k + 10]) < 0.3)
+        fading = 1 + max(k for k in range(silent) if steps[k] >= 19.5)
         duration = (silent - fading) * 10
         self.assertTrue(850 <= duration <= 1600, duration)
-        self.assertTrue(all(s < 0.3 for s in steps[silent:]), "the loop came back")
+        # Silent from then on: no 30 ms stretch of the loop (a lone window may catch the edge
+        # of the alert).
+        back = [k - silent for k in range(silent, len(steps) - 2)
+                if min(steps[k:k + 3]) >= 0.3]
+        self.assertFalse(back, "the loop came back (10 ms windows after silence)")
         # A staircase: never rising, and most of the 21 settings heard as a level of its own.
         heard = steps[fading:silent + 1]
         self.assertTrue(all(b <= a + 0.6 for a, b in zip(heard, heard[1:])), heard)
-        levels = {round(s) for s in heard}
-        self.assertGreaterEqual(len(levels), 15, sorted(levels))
+        distinct = {round(s) for s in heard}
+        self.assertGreaterEqual(len(distinct), 15, sorted(distinct))
 
         # The alert: at 0.8 of its own level, starting while the loop fades.
         alert = [amplitude(rec.samples, i, 480, ALERT_TONE)
                  for i in range(start, len(rec.samples) - 480, 480)]
         onset = next(k for k, a in enumerate(alert) if a > 0.05)
-        self.assertTrue(fading - 10 <= onset < silent, (fading, onset, silent))
+        # Both start at the end of the session; the fade is heard up to the sink's queue
+        # (200 ms) later than it is set, while the alert's own sink starts at once.
+        self.assertTrue(fading - 30 <= onset < silent, (fading, onset, silent))
         self.assertAlmostEqual(sorted(alert)[-5] / 0.5, 0.8, delta=0.05)
-        print("\nfade: %d ms from first step to silence; alert heard %d ms into it"
+        print("\nfade: %d ms from first step to silence; alert heard %d ms after its start"
               % (duration, (onset - fading) * 10))
 
     def test_no_sound_server_neither_crashes_nor_hangs(self):
@@ -283,7 +290,7 @@ class RealPlayback(unittest.TestCase):
                      for s in json.load(f)["sounds"]]
         largest = max(loops, key=os.path.getsize)
         run_probe(["decode", largest], self.server.env)  # warm the decoder's plug-in cache
-        rec, events = self.record(["play", largest, "1", "1.0", "1500"])
+        rec, events = self.record(["play", largest, "1", "1.0", "3000"])
         loaded, started = first(events, "loaded"), first(events, "started")
         onset = rec.onset(threshold=0.005)
         sound = rec.time_of(onset)

@@ -224,6 +224,7 @@ TEST_F(AmbientPlayback, LogsOfLoadingAndFading) {
 
 TEST_F(AmbientPlayback, TheAlertSoundsAtItsOwnVolumeWhileTheLoopFades) {
     AudioRun& r = start();
+    EXPECT_EQ(r.players.alert().preloaded, assetsDir() + "/sounds/notification.m4a");
     r.audio.setVolume(0.3);
     r.audio.selectSound("rain");
     r.audio.startAmbientSound();

@@ -21,6 +21,7 @@ public:
         _duration = 0;
         source = path;
     }
+    void preload(const QString& path) override { preloaded = path; }
     void setLoop(bool loop) override {
         record(loop ? QStringLiteral("setLoop:true") : QStringLiteral("setLoop:false"));
     }
@@ -55,6 +56,7 @@ public:
 
     QStringList calls;
     QString source;
+    QString preloaded;
     qint64 durationWhenLoaded = 30000;
     bool failSetSource = false;
     bool failSetVolume = false;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QAudioDevice>
+#include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
 #include <QMediaDevices>
@@ -49,21 +50,43 @@ protected:
 };
 
 TEST_F(QtAudioPlayerTest, LoadsTheWholeFileAndKnowsItsLength) {
+    // Twelve seconds: more than a short clip, so it is not kept once stopped.
     const QString path = tmp.path() + "/tone.wav";
-    writeWav(path, 48000, 12000);
+    writeWav(path, 48000, 12 * 48000);
     qb::QtAudioPlayer player;
     QSignalSpy loaded(&player, &qb::QtAudioPlayer::loaded);
     player.setSource(path);
     EXPECT_EQ(player.durationMs(), 0);
     ASSERT_TRUE(qbtest::waitUntil([&] { return loaded.count() == 1; }, 20000));
-    EXPECT_EQ(player.durationMs(), 250);
+    EXPECT_EQ(player.durationMs(), 12000);
     EXPECT_EQ(player.decodedFormat().sampleRate(), 48000);
     EXPECT_EQ(player.decodedFormat().channelCount(), 1);
-    EXPECT_EQ(player.decodedAudio().size(), 12000 * 2);
+    EXPECT_EQ(player.decodedBytes(), 12 * 48000 * 2);
 
     // Stopped, nothing is about to play: the samples go, the length stays known.
     player.stop();
     EXPECT_EQ(player.decodedBytes(), 0);
+    EXPECT_EQ(player.durationMs(), 12000);
+}
+
+TEST_F(QtAudioPlayerTest, AShortClipStaysDecodedWhileItsFileIsUnchanged) {
+    const QString path = tmp.path() + "/chime.wav";
+    writeWav(path, 48000, 24000);
+    qb::QtAudioPlayer player;
+    QSignalSpy loaded(&player, &qb::QtAudioPlayer::loaded);
+    player.preload(path);
+    ASSERT_TRUE(qbtest::waitUntil([&] { return loaded.count() == 1; }, 20000));
+    player.stop();
+    player.setSource(path);
+    EXPECT_TRUE(player.isLoaded()); // at once, without decoding again
+    EXPECT_EQ(loaded.count(), 1);
+
+    writeWav(path, 48000, 12000); // a new version of the file
+    QFile(path).setFileTime(QDateTime::currentDateTime().addSecs(5),
+                            QFileDevice::FileModificationTime);
+    player.setSource(path);
+    EXPECT_FALSE(player.isLoaded());
+    ASSERT_TRUE(qbtest::waitUntil([&] { return loaded.count() == 2; }, 20000));
     EXPECT_EQ(player.durationMs(), 250);
 }
 
