@@ -3,6 +3,8 @@
 #include "platform/audio_player_qt.h"
 #include "screens/file_picker_dialog.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLocale>
 
 namespace qb {
@@ -17,6 +19,17 @@ QuiboraApp::QuiboraApp(AppEnvironment env, QObject* parent)
         _env.filePicker = std::make_unique<FileDialogPicker>();
     if (!_env.systemLanguages)
         _env.systemLanguages = [] { return QLocale::system().uiLanguages(); };
+    // Audio is released while the event loop still runs: PulseAudio's threads must see their
+    // streams close before Qt's exit-time clean-up, or libpulse can abort.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (!_audio)
+            return;
+        _audio->dispose();
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 200)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    });
     // The settings store comes first: the root itself reads it.
     settings();
 }
