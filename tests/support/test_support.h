@@ -28,8 +28,14 @@ inline bool waitUntil(const std::function<bool()>& cond, int timeoutMs = 5000) {
     return true;
 }
 
-inline QString sourceDir() { return QStringLiteral(QB_SOURCE_DIR); }
-inline QString binDir() { return QStringLiteral(QB_BIN_DIR); }
-inline QString testBinDir() { return QStringLiteral(QB_TEST_BIN_DIR); }
+inline QString sourceDir() {
+    return QStringLiteral(QB_SOURCE_DIR);
+}
+inline QString binDir() {
+    return QStringLiteral(QB_BIN_DIR);
+}
+inline QString testBinDir() {
+    return QStringLiteral(QB_TEST_BIN_DIR);
+}
 
 } // namespace qbtest
