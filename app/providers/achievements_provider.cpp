@@ -9,22 +9,7 @@ namespace qb {
 
 using json = nlohmann::ordered_json;
 
-namespace {
-
-// Copies a stored text that could not be read to a key of its own, so that the next save does not
-// destroy what the user had. Returns the key it went to.
-QString keepAside(PreferenceStore& prefs, const QString& key, const QString& text,
-                  const Clock& clock) {
-    const QString base = key + QStringLiteral("_unreadable_") +
-                         clock.nowLocal().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString aside = base;
-    for (int n = 2; prefs.contains(aside); ++n)
-        aside = base + QLatin1Char('-') + QString::number(n);
-    prefs.setString(aside, text);
-    return aside;
-}
-
-} // namespace
+namespace {} // namespace
 
 json Achievement::toJson() const {
     json out = json::object();
@@ -117,7 +102,7 @@ void AchievementsProvider::loadData() {
     if (const auto text = _prefs.getString(unlockedKey)) {
         const json ids = json::parse(text->toStdString(), nullptr, false);
         if (ids.is_discarded() || !ids.is_array()) {
-            const QString aside = keepAside(_prefs, unlockedKey, *text, _clock);
+            const QString aside = _prefs.keepTextAside(unlockedKey, *text, _clock.nowLocal());
             _log.line(QStringLiteral("Could not read achievements: not a JSON array; kept as \"") +
                       aside + QLatin1Char('"'));
             return;

@@ -34,19 +34,6 @@ std::string utf8(const QString& text) {
     return text.toStdString();
 }
 
-// Copies a stored text that could not be read to a key of its own, so that the next save does not
-// destroy what the user had. Returns the key it went to.
-QString keepAside(PreferenceStore& prefs, const QString& key, const QString& text,
-                  const Clock& clock) {
-    const QString base = key + QStringLiteral("_unreadable_") +
-                         clock.nowLocal().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString aside = base;
-    for (int n = 2; prefs.contains(aside); ++n)
-        aside = base + QLatin1Char('-') + QString::number(n);
-    prefs.setString(aside, text);
-    return aside;
-}
-
 } // namespace
 
 std::optional<HistoryEntry> HistoryEntry::fromJson(const json& value) {
@@ -286,7 +273,7 @@ void HistoryProvider::loadHistory() {
             }
         }
         if (!problem.isEmpty()) {
-            const QString aside = keepAside(_prefs, historyKey, *text, _clock);
+            const QString aside = _prefs.keepTextAside(historyKey, *text, _clock.nowLocal());
             _log.line(QStringLiteral("Could not read focus history: ") + problem +
                       QStringLiteral("; kept as \"") + aside + QLatin1Char('"'));
             return;

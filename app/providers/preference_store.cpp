@@ -188,6 +188,17 @@ void PreferenceStore::remove(const QString& key) {
     changed();
 }
 
+QString PreferenceStore::keepTextAside(const QString& key, const QString& text,
+                                       const QDateTime& when) {
+    const QString base =
+        key + QStringLiteral("_unreadable_") + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = base;
+    for (int n = 2; contains(aside); ++n)
+        aside = base + QLatin1Char('-') + QString::number(n);
+    setString(aside, text);
+    return aside;
+}
+
 void PreferenceStore::changed() {
     // A burst of changes in one turn of the event loop becomes one disk write.
     if (_scheduled)

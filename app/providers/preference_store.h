@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -53,6 +54,11 @@ public:
     void setString(const QString& key, const QString& value);
     void setStringList(const QString& key, const QStringList& value);
     void remove(const QString& key);
+
+    // Copies a stored text that could not be read to a key of its own ("<key>_unreadable_<when>",
+    // "-2", "-3" if taken), so that the next save does not destroy what the user had. Returns the
+    // key it went to.
+    QString keepTextAside(const QString& key, const QString& text, const QDateTime& when);
 
     // Blocks until everything changed so far is on disk (or has failed). For shutdown and tests.
     void flush();
