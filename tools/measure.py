@@ -85,7 +85,7 @@ def main_pid(proc, name):
 
 def measure(program, runs, cpu_seconds, desktop):
     firsts, rsss = [], []
-    stopped_cpu = running_cpu = None
+    stopped_cpu = running_cpu = running_rss = None
     for i in range(runs):
         home = tempfile.mkdtemp(prefix="qb-measure-")
         proc, started, env = program.launch(desktop, home)
@@ -99,6 +99,7 @@ def measure(program, runs, cpu_seconds, desktop):
                 program.start_session(desktop, pid, env)
                 time.sleep(1)
                 running_cpu = cpu_share(pid, cpu_seconds)
+                running_rss = rss_kb(pid) / 1024
         finally:
             subprocess.run(["pkill", "-TERM", "-P", str(proc.pid)], stderr=subprocess.DEVNULL)
             proc.terminate()
@@ -107,7 +108,7 @@ def measure(program, runs, cpu_seconds, desktop):
             except subprocess.TimeoutExpired:
                 proc.kill()
             shutil.rmtree(home, ignore_errors=True)
-    return statistics.median(firsts), statistics.median(rsss), stopped_cpu, running_cpu
+    return statistics.median(firsts), statistics.median(rsss), stopped_cpu, running_cpu, running_rss
 
 
 def quibora_start(desktop, pid, env):
@@ -128,6 +129,10 @@ def main():
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--cpu-seconds", type=float, default=20)
     ap.add_argument("--screen", default="1280x800x24")
+    ap.add_argument("--floor", default=os.path.join(os.path.dirname(__file__), "..", "build",
+                                                    "debug", "tools", "empty_window"),
+                    help="the empty Qt window program (built with the tools), for the toolkit's "
+                         "own cost")
     args = ap.parse_args()
 
     quibora = os.path.abspath(os.path.join(args.bin, "quibora"))
@@ -135,6 +140,9 @@ def main():
         Program("quibora", [quibora], quibora_start, bus=False),
         Program("quibora (session bus)", [quibora], quibora_start, bus=True),
     ]
+    if os.path.exists(args.floor):
+        programs.append(Program("empty Qt window", [os.path.abspath(args.floor)],
+                                lambda *a: None, bus=False))
     if shutil.which("gnome-pomodoro"):
         programs += [
             Program("gnome-pomodoro", ["gnome-pomodoro"], pomodoro_start, bus=False),
@@ -146,14 +154,16 @@ def main():
 
     desktop = qbharness.Desktop(screens=(args.screen,))
     try:
-        print(f"{'program':32} {'first frame':>12} {'RSS':>9} {'CPU stopped':>12} {'CPU running':>12}")
+        print(f"{'program':32} {'first frame':>12} {'RSS':>9} {'CPU stopped':>12} "
+              f"{'CPU running':>12} {'RSS running':>12}")
         for p in programs:
             # CPU only with a session bus: the peer starts its session through it.
-            first, rss, stopped, running = measure(p, args.runs, args.cpu_seconds if p.bus else 0,
-                                                   desktop)
+            first, rss, stopped, running, rss_running = measure(
+                p, args.runs, args.cpu_seconds if p.bus else 0, desktop)
             fmt = lambda v: "-" if v is None else f"{v:.2f} %"
+            mb = "-" if rss_running is None else f"{rss_running:.1f} MB"
             print(f"{p.name:32} {first * 1000:9.0f} ms {rss:6.1f} MB {fmt(stopped):>12} "
-                  f"{fmt(running):>12}", flush=True)
+                  f"{fmt(running):>12} {mb:>12}", flush=True)
     finally:
         desktop.close()
 

@@ -58,6 +58,10 @@ QbEngine* engineCreate(const QbProjectDescription* project) {
     engine->argStorage.emplace_back("quibora");
     engine->argv.push_back(engine->argStorage.back().data());
     engine->argv.push_back(nullptr);
+    // The face animates small areas many times a second; through X shared memory every one of
+    // those updates waits for a server round trip, a plain image upload does not.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication::setApplicationName(QStringLiteral("Quibora"));
     QApplication::setOrganizationName(QString::fromUtf8(qb::DataLocation::kCompanyName));
     QApplication::setDesktopFileName(QStringLiteral("quibora"));

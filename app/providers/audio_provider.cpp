@@ -195,10 +195,16 @@ bool AudioProvider::init() {
     }
     _loadSounds();
     _loadPreferences();
-    // Decoded ahead, the alert sounds as soon as a session ends.
-    if (_notificationPlayer)
-        _notificationPlayer->preload(assetPath(QString::fromLatin1(kAlertAsset)));
     return true;
+}
+
+void AudioProvider::prepareAlert() {
+    // Decoding loads the whole media stack, which an idle program should not carry; a session
+    // that has begun will need the alert, and it should sound the moment the session ends.
+    if (_notificationPlayer && !_alertPrepared) {
+        _alertPrepared = true;
+        _notificationPlayer->preload(assetPath(QString::fromLatin1(kAlertAsset)));
+    }
 }
 
 QString AudioProvider::assetPath(const QString& asset) const {

@@ -100,6 +100,8 @@ public:
     void stop();
     void setVolume(double volume);
     void playNotificationSound();
+    // Gets the alert decoded ahead (once), so that it sounds at once when a session ends.
+    void prepareAlert();
     void playFocusCompleteSound() { playNotificationSound(); }
     // Releases both players; the store is inert afterwards.
     void dispose();
@@ -155,6 +157,7 @@ private:
     double _volume = kDefaultVolume;
     bool _isPlaying = false;
     bool _ambientWanted = false;
+    bool _alertPrepared = false;
 
     QTimer _fadeTimer;
     std::optional<int> _fadeStep; // the next step's i (20 down to 0); -1: the last wait is on

@@ -229,6 +229,7 @@ void TimerScreen::_registerTimerCallback() {
     const QPointer<TimerScreen> self(this);
     timer->onStart = [timer, sound, applyDurations] {
         applyDurations();
+        sound->prepareAlert();
         if (!timer->isBreak())
             sound->startAmbientSound();
     };

@@ -224,6 +224,9 @@ TEST_F(AmbientPlayback, LogsOfLoadingAndFading) {
 
 TEST_F(AmbientPlayback, TheAlertSoundsAtItsOwnVolumeWhileTheLoopFades) {
     AudioRun& r = start();
+    // Nothing is decoded while idle; a session that begins gets the alert ready.
+    EXPECT_EQ(r.players.alert().preloaded, "");
+    r.audio.prepareAlert();
     EXPECT_EQ(r.players.alert().preloaded, assetsDir() + "/sounds/notification.m4a");
     r.audio.setVolume(0.3);
     r.audio.selectSound("rain");
