@@ -182,10 +182,16 @@ TimerScreen::TimerScreen(QuiboraApp& app, WindowManager& windowManager, DisplayE
     _isFullscreen = false;
     _shownRunning = timer.isRunning();
     _shownBreak = timer.isBreak();
+    _maximiseLater.setSingleShot(true);
+    _maximiseLater.setInterval(kFullscreenPauseMs);
+    connect(&_maximiseLater, &QTimer::timeout, this, [this] { _windowManager.maximize(); });
     applyColors();
     applyTexts();
     onStoresChanged();
     onTimerChanged();
+    // The face starts stopped and in focus; the timer may already be elsewhere.
+    _face->setRunning(_shownRunning);
+    _face->setBreak(_shownBreak);
     showBottomChip(false);
     _category->setInteractive(!_shownRunning);
     _checkDisplayCount();
@@ -340,8 +346,10 @@ void TimerScreen::_toggleFullscreen() {
         setFullscreenFlag(false);
         _windowManager.leaveFullScreen();
         // Give the window time to leave full-screen mode before it is maximised.
-        QTimer::singleShot(kFullscreenPauseMs, this, [this] { _windowManager.maximize(); });
+        _maximiseLater.start();
     } else {
+        // A maximise still waiting from a toggle just before would undo this one.
+        _maximiseLater.stop();
         setFullscreenFlag(true);
         _windowManager.enterFullScreen();
     }
@@ -374,7 +382,7 @@ void TimerScreen::_showMonitorPicker() {
         setFullscreenFlag(true);
         // A window system may still be moving the window when the call returns; maximised
         // before it arrives, the window would fill the display it is leaving.
-        QTimer::singleShot(kFullscreenPauseMs, this, [this] { _windowManager.maximize(); });
+        _maximiseLater.start();
     });
 }
 
@@ -418,10 +426,14 @@ void TimerScreen::onSessionStateChanged() {
 void TimerScreen::onStoresChanged() {
     const SettingsProvider& settings = _app.settings();
     const HistoryProvider& history = _app.history();
+    const QSize counterBefore = _counter->sizeHint();
     _counter->setCompleted(int(history.todayPomodoros()));
     _counter->setGoal(settings.dailyGoal());
     _streak->setStreak(history.currentStreak());
     _category->setName(L10nHelper::categoryName(_app.strings(), settings.currentCategory()));
+    // The counter is placed by hand, centred under the mascot: a new size needs a new place.
+    if (_counter->sizeHint() != counterBefore)
+        placeChildren();
 }
 
 void TimerScreen::onAudioChanged() {

@@ -6,6 +6,7 @@
 #include "providers/achievements_provider.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 class QScrollArea;
@@ -149,6 +150,7 @@ private:
     QWidget* _rightButtons;
     IconButton* _monitorButton;
     IconButton* _fullscreenButton;
+    QTimer _maximiseLater; // the maximise after leaving full screen or moving to a display
     IconButton* _settingsButton;
     CrossFadeSlot* _bottomSlot;
     WrappedText* _hints;

@@ -318,23 +318,7 @@ QRegion QuiboRing::changedArea(double before, double after) const {
     return QRegion(grown(right)).united(grown(left));
 }
 
-const QPainterPath& QuiboRing::band() {
-    if (_bandSize != _size) {
-        _bandSize = _size;
-        const QSizeF area(_size, _size);
-        const RingPlacement at = ringPlacement(area);
-        QPainterPathStroker stroker;
-        stroker.setWidth(double(painter().strokeWidth()) + 4.0);
-        _band = stroker.createStroke(QuiboRingPainter::createQuiboHeadPath(at.centre, at.side));
-    }
-    return _band;
-}
-
-void QuiboRing::paintEvent(QPaintEvent* event) {
-    // The face's animations repaint small areas inside the hollow of the head many times a
-    // second; stroking the outline, all clipped away, would be most of their cost.
-    if (!band().intersects(QRectF(event->rect())))
-        return;
+void QuiboRing::paintEvent(QPaintEvent*) {
     QPainter p(this);
     painter().paint(p, QSizeF(_size, _size), &_track);
 }

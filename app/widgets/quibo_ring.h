@@ -104,15 +104,11 @@ protected:
 private:
     // What a new progress changes on screen, if anything, in widget coordinates.
     QRegion changedArea(double before, double after) const;
-    // The outline's stroke with a margin, for this size: paints that miss it have nothing to do.
-    const QPainterPath& band();
 
     double _progress = 1.0;
     QColor _color = Qt::white;
     double _size = 280.0;
     RingTrackCache _track;
-    QPainterPath _band;
-    double _bandSize = -1.0;
 };
 
 } // namespace qb

@@ -213,6 +213,17 @@ TEST_F(TimerScreenTest, FTwiceEndsMaximisedAndWindowEventsGiveTheKeysBack) {
     EXPECT_TRUE(app->timer().isRunning());
 }
 
+TEST_F(TimerScreenTest, AQuickThirdFStaysInFullScreen) {
+    // The maximise that follows leaving full screen must not undo an entry made meanwhile.
+    press(Qt::Key_F);
+    press(Qt::Key_F);
+    press(Qt::Key_F);
+    QTest::qWait(3 * qb::TimerScreen::kFullscreenPauseMs);
+    EXPECT_EQ(windowManager.calls,
+              (QStringList{"enterFullScreen", "leaveFullScreen", "enterFullScreen"}));
+    EXPECT_TRUE(screen->isFullscreen());
+}
+
 // --- the face, the category chip and the sheets ----------------------------------------------
 
 TEST_F(TimerScreenTest, LongPressResetsAFocusSessionAndSkipsABreak) {
@@ -417,6 +428,16 @@ TEST_F(TimerScreenTest, TheBottomShowsTheBreakChipOnlyDuringBreaks) {
 }
 
 // --- appearance -----------------------------------------------------------------------------
+
+TEST_F(TimerScreenTest, TheCounterStaysCentredUnderTheMascotWhenItsSizeChanges) {
+    const auto centreX = [&](QWidget* w) { return w->mapTo(screen.get(), w->rect().center()).x(); };
+    // Dots up to ten, a number and a bar beyond: the counter changes its width both ways.
+    for (int goal : {12, 3, 10}) {
+        app->settings().setDailyGoal(goal);
+        qbtest::drainEvents();
+        EXPECT_NEAR(centreX(screen->counter()), centreX(screen->ring()), 1) << "goal " << goal;
+    }
+}
 
 TEST(TimerScreenLayout, MascotIsFortyPercentOfTheHeightWithinLimits) {
     const std::pair<int, int> cases[] = {
