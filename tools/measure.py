@@ -51,8 +51,11 @@ def cpu_share(pid, seconds):
 
 
 class Program:
-    def __init__(self, name, argv, start_session, bus):
+    def __init__(self, name, argv, start_session, bus, cpu=None):
         self.name, self.argv, self.start_session, self.bus = name, argv, start_session, bus
+        # CPU is measured once per program kind: with a session bus, since the peer starts its
+        # session through it.
+        self.cpu = bus if cpu is None else cpu
 
     def launch(self, desktop, home):
         env = dict(desktop.env, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
@@ -141,8 +144,13 @@ def main():
         Program("quibora (session bus)", [quibora], quibora_start, bus=True),
     ]
     if os.path.exists(args.floor):
-        programs.append(Program("empty Qt window", [os.path.abspath(args.floor)],
-                                lambda *a: None, bus=False))
+        floor = os.path.abspath(args.floor)
+        programs += [
+            Program("empty Qt window", [floor], lambda *a: None, bus=False),
+            # One small shape turning at 60 frames a second: the toolkit's cost of an animation.
+            Program("empty Qt window, animating", [floor, "--animate"], lambda *a: None,
+                    bus=False, cpu=True),
+        ]
     if shutil.which("gnome-pomodoro"):
         programs += [
             Program("gnome-pomodoro", ["gnome-pomodoro"], pomodoro_start, bus=False),
@@ -157,9 +165,8 @@ def main():
         print(f"{'program':32} {'first frame':>12} {'RSS':>9} {'CPU stopped':>12} "
               f"{'CPU running':>12} {'RSS running':>12}")
         for p in programs:
-            # CPU only with a session bus: the peer starts its session through it.
             first, rss, stopped, running, rss_running = measure(
-                p, args.runs, args.cpu_seconds if p.bus else 0, desktop)
+                p, args.runs, args.cpu_seconds if p.cpu else 0, desktop)
             fmt = lambda v: "-" if v is None else f"{v:.2f} %"
             mb = "-" if rss_running is None else f"{rss_running:.1f} MB"
             print(f"{p.name:32} {first * 1000:9.0f} ms {rss:6.1f} MB {fmt(stopped):>12} "
