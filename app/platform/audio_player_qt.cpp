@@ -146,10 +146,6 @@ QtAudioPlayer::~QtAudioPlayer() {
     retireSink();
 }
 
-QByteArray QtAudioPlayer::decodedAudio() const {
-    return _audio ? _audio->data : QByteArray();
-}
-
 qsizetype QtAudioPlayer::decodedBytes() const {
     return _audio ? _audio->data.size() : 0;
 }

@@ -49,8 +49,7 @@ public:
     bool isPlaying() const override { return _playing; }
     qint64 durationMs() const override { return _durationMs; }
 
-    // The decoded audio held now, and its format (for tests and measurements).
-    QByteArray decodedAudio() const;
+    // The decoded audio held now: its format and size (for tests and measurements).
     QAudioFormat decodedFormat() const { return _format; }
     qsizetype decodedBytes() const;
     bool isLoaded() const { return _load == Load::Ready; }

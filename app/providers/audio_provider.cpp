@@ -604,14 +604,8 @@ void AudioProvider::fadeStep() {
         _ambientPlayer->setVolume(_volume * i / kFadeSteps);
     } catch (const std::exception& e) {
         _log.line(QStringLiteral("Error during fade out: ") + errorText(e));
-        try {
-            _ambientPlayer->stop();
-        } catch (const std::exception&) {
-        }
-        _fadeStep.reset();
-        _isPlaying = false;
-        _playingSoundId.reset();
-        emit changed();
+        stopQuietly();
+        endFade();
         return;
     }
     _fadeStep = i - 1;
@@ -619,19 +613,27 @@ void AudioProvider::fadeStep() {
 }
 
 void AudioProvider::finishFade() {
-    _fadeTimer.stop();
-    _fadeStep.reset();
     try {
         _ambientPlayer->stop();
         // The next load plays at the chosen level.
         _ambientPlayer->setVolume(_volume);
     } catch (const std::exception& e) {
         _log.line(QStringLiteral("Error during fade out: ") + errorText(e));
-        try {
-            _ambientPlayer->stop();
-        } catch (const std::exception&) {
-        }
+        stopQuietly();
     }
+    endFade();
+}
+
+void AudioProvider::stopQuietly() {
+    try {
+        _ambientPlayer->stop();
+    } catch (const std::exception&) {
+    }
+}
+
+void AudioProvider::endFade() {
+    _fadeTimer.stop();
+    _fadeStep.reset();
     _isPlaying = false;
     _playingSoundId.reset();
     emit changed();

@@ -138,6 +138,10 @@ private:
     bool _loadAndPlay(const QString& id);
     void fadeStep();
     void finishFade();
+    // A stop whose failure has already been reported.
+    void stopQuietly();
+    // Nothing plays any more: the end of every fade, whether it ran out or failed.
+    void endFade();
     void cancelFade();
     void onAmbientFailed(const QString& error);
 

@@ -5,7 +5,7 @@
 //   audio_probe play <file> <loop:0|1> <volume> <runMs>
 //   audio_probe pause <file> <playMs> <pauseMs> <runMs>
 //   audio_probe session <appSupportDir> <assetsDir> <playMs> <runMs>
-//   audio_probe decode <file> [<raw output file>]
+//   audio_probe decode <file>
 
 #include "platform/audio_player_qt.h"
 #include "platform/file_picker.h"
@@ -19,7 +19,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
@@ -193,17 +192,10 @@ int main(int argc, char** argv) {
         return app.exec();
     }
 
-    if (mode == QLatin1String("decode") && (args.size() == 2 || args.size() == 3)) {
+    if (mode == QLatin1String("decode") && args.size() == 2) {
         qb::QtAudioPlayer player;
         watch(player, QStringLiteral("player"));
-        QObject::connect(&player, &qb::QtAudioPlayer::loaded, &app, [&] {
-            if (args.size() == 3) {
-                QFile out(args.at(2));
-                if (out.open(QIODevice::WriteOnly))
-                    out.write(player.decodedAudio());
-            }
-            app.quit();
-        });
+        QObject::connect(&player, &qb::QtAudioPlayer::loaded, &app, &QCoreApplication::quit);
         QObject::connect(&player, &qb::AudioPlayer::failed, &app, &QCoreApplication::quit);
         player.setSource(args.at(1));
         return app.exec();
