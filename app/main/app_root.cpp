@@ -12,7 +12,7 @@ namespace qb {
 namespace {
 // The whole program follows the appearance: palette, text direction and the script's font.
 void applyAppearance(AppearanceController& appearance, const QFont& baseFont) {
-    QApplication::setPalette(appearance.themeData().palette);
+    QApplication::setPalette(AppTheme::paletteFor(appearance.colors()));
     QApplication::setLayoutDirection(appearance.layoutDirection());
     QApplication::setFont(fontForLanguage(baseFont, appearance.languageCode()));
 }
@@ -28,7 +28,7 @@ AppRoot::AppRoot(QuiboraApp& app, WindowManager& windowManager, DisplayEnumerato
     applyAppearance(appearance, baseFont);
     // Connected before the screen exists, so the screen sees the new font and direction.
     connect(&appearance, &AppearanceController::colorsChanged, this,
-            [&appearance] { QApplication::setPalette(appearance.themeData().palette); });
+            [&appearance] { QApplication::setPalette(AppTheme::paletteFor(appearance.colors())); });
     connect(&appearance, &AppearanceController::languageChanged, this,
             [&appearance, baseFont] { applyAppearance(appearance, baseFont); });
     setFocusPolicy(Qt::NoFocus);

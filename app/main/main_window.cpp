@@ -83,7 +83,12 @@ void MainWindow::mousePressEvent(QMouseEvent* event) {
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent* event) {
-    const Qt::Edges e = edgesAt(event->position().toPoint());
+    updateEdgeCursor(event->position().toPoint());
+    QWidget::mouseMoveEvent(event);
+}
+
+void MainWindow::updateEdgeCursor(QPoint pos) {
+    const Qt::Edges e = edgesAt(pos);
     if ((e & Qt::LeftEdge && e & Qt::TopEdge) || (e & Qt::RightEdge && e & Qt::BottomEdge))
         setCursor(Qt::SizeFDiagCursor);
     else if ((e & Qt::RightEdge && e & Qt::TopEdge) || (e & Qt::LeftEdge && e & Qt::BottomEdge))
@@ -94,7 +99,6 @@ void MainWindow::mouseMoveEvent(QMouseEvent* event) {
         setCursor(Qt::SizeVerCursor);
     else
         unsetCursor();
-    QWidget::mouseMoveEvent(event);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -116,10 +120,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             if (me->button() == Qt::LeftButton && startMoveOrResize(me->position().toPoint()))
                 return true;
         } else if (event->type() == QEvent::MouseMove) {
-            auto* me = static_cast<QMouseEvent*>(event);
-            QMouseEvent copy(QEvent::MouseMove, me->position(), me->globalPosition(), me->button(),
-                             me->buttons(), me->modifiers());
-            mouseMoveEvent(&copy);
+            updateEdgeCursor(static_cast<QMouseEvent*>(event)->position().toPoint());
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -29,6 +29,8 @@ protected:
 
 private:
     Qt::Edges edgesAt(const QPoint& pos) const;
+    // The resize cursor for the edge or corner under a point, or none.
+    void updateEdgeCursor(QPoint pos);
     bool startMoveOrResize(const QPoint& pos);
 
     QWidget* _content = nullptr;

@@ -111,8 +111,7 @@ AudioProvider& QuiboraApp::audio() {
 AppearanceController& QuiboraApp::appearance() {
     if (_appearance)
         return *_appearance;
-    _appearance =
-        std::make_unique<AppearanceController>(settings(), [this] { return systemLanguage(); });
+    _appearance = std::make_unique<AppearanceController>(settings());
     connect(_appearance.get(), &AppearanceController::languageChanged, this, [this] {
         if (_appearance->languageCode() != _stringsLanguage)
             emit catalogChanged();

@@ -1,5 +1,7 @@
 #include "achievements_provider.h"
 
+#include "providers/history_provider.h"
+
 #include <QDateTime>
 #include <QMetaObject>
 
@@ -8,8 +10,6 @@
 namespace qb {
 
 using json = nlohmann::ordered_json;
-
-namespace {} // namespace
 
 json Achievement::toJson() const {
     json out = json::object();
@@ -69,8 +69,9 @@ void AchievementsProvider::checkEarlyBird() {
     if (_earlyBirdTriggered || _clock.nowLocal().time().hour() >= kEarlyBirdBeforeHour)
         return;
     _earlyBirdTriggered = true;
-    checkAchievements();
-    saveData();
+    // The flag is saved with the achievements when one unlocks, else on its own.
+    if (checkAchievements().isEmpty())
+        saveData();
 }
 
 QList<Achievement> AchievementsProvider::unlockedAchievements() const {
@@ -95,7 +96,7 @@ void AchievementsProvider::saveData() {
 void AchievementsProvider::loadData() {
     _isLoaded = true;
     _totalPomodoros = _prefs.getInt(QString::fromLatin1(kTotalKey)).value_or(0);
-    _currentStreak = _prefs.getInt(QString::fromLatin1(kStreakKey)).value_or(0);
+    _currentStreak = _prefs.getInt(QString::fromLatin1(HistoryProvider::kStreakKey)).value_or(0);
     _earlyBirdTriggered = _prefs.getBool(QString::fromLatin1(kEarlyBirdKey)).value_or(false);
 
     const QString unlockedKey = QString::fromLatin1(kUnlockedKey);

@@ -32,7 +32,6 @@ class AchievementsProvider final : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kTotalKey = "totalPomodoros";
-    static constexpr const char* kStreakKey = "currentStreak";
     static constexpr const char* kEarlyBirdKey = "earlyBirdTriggered";
     static constexpr const char* kUnlockedKey = "unlockedAchievements";
     static constexpr int kEarlyBirdBeforeHour = 7;

@@ -109,39 +109,29 @@ void HistoryProvider::put(const QString& key, const HistoryEntry& entry) {
     _history.emplace_back(key, entry);
 }
 
-void HistoryProvider::addPomodoro(const QString& category) {
+void HistoryProvider::addToToday(int pomodoros, qint64 ms, const QString& category) {
     const QString key = todayKey();
     HistoryEntry next;
-    if (const HistoryEntry* old = find(key)) {
+    if (const HistoryEntry* old = find(key))
         next = *old;
-        next.pomodoros += 1;
-        if (!next.categories.contains(category))
-            next.categories.append(category);
-    } else {
+    else
         next.date = key;
-        next.pomodoros = 1;
-        next.categories = {category};
-    }
+    next.pomodoros += pomodoros;
+    next.focusTimeMs += ms;
+    if (!next.categories.contains(category))
+        next.categories.append(category);
     put(key, next);
+}
+
+void HistoryProvider::addPomodoro(const QString& category) {
+    addToToday(1, 0, category);
     calculateStreak();
     saveHistory();
     emit changed();
 }
 
 void HistoryProvider::addFocusTime(qint64 ms, const QString& category) {
-    const QString key = todayKey();
-    HistoryEntry next;
-    if (const HistoryEntry* old = find(key)) {
-        next = *old;
-        next.focusTimeMs += ms;
-        if (!next.categories.contains(category))
-            next.categories.append(category);
-    } else {
-        next.date = key;
-        next.focusTimeMs = ms;
-        next.categories = {category};
-    }
-    put(key, next);
+    addToToday(0, ms, category);
     saveHistory();
     emit changed();
 }

@@ -81,6 +81,8 @@ private:
     QString todayKey() const;
     const HistoryEntry* find(const QString& key) const;
     void put(const QString& key, const HistoryEntry& entry);
+    // Adds to today's entry (made when missing) and records the category once.
+    void addToToday(int pomodoros, qint64 ms, const QString& category);
     void calculateStreak();
     void saveHistory();
     void loadHistory();

@@ -21,6 +21,9 @@ QString pad2(int v) {
 TimerProvider::TimerProvider(PreferenceStore& prefs, Clock& clock, KeepAwake& keepAwake,
                              QObject* parent)
     : QObject(parent), _prefs(prefs), _clock(clock), _keepAwake(keepAwake) {
+    _ticker.setTimerType(Qt::PreciseTimer);
+    _ticker.setInterval(kTickMs);
+    connect(&_ticker, &QTimer::timeout, this, &TimerProvider::tick);
     QMetaObject::invokeMethod(
         this, [this] { loadData(); }, Qt::QueuedConnection);
 }
@@ -194,20 +197,11 @@ void TimerProvider::dispose() {
 }
 
 void TimerProvider::startTicker() {
-    cancelTicker();
-    _ticker = new QTimer(this);
-    _ticker->setTimerType(Qt::PreciseTimer);
-    _ticker->setInterval(kTickMs);
-    connect(_ticker, &QTimer::timeout, this, &TimerProvider::tick);
-    _ticker->start();
+    _ticker.start();
 }
 
 void TimerProvider::cancelTicker() {
-    if (_ticker) {
-        _ticker->stop();
-        _ticker->deleteLater();
-        _ticker = nullptr;
-    }
+    _ticker.stop();
 }
 
 void TimerProvider::saveTimerState() {
@@ -248,7 +242,6 @@ void TimerProvider::loadData() {
         _remainingSeconds = static_cast<int>(*remaining);
         _isBreak = isBreak.value_or(false);
     } else if (hadEndTime) {
-        _prefs.remove(kEndTime);
         _prefs.remove(kTotal);
         _prefs.remove(kIsBreak);
     }

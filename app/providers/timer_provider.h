@@ -69,7 +69,7 @@ private:
     Clock& _clock;
     KeepAwake& _keepAwake;
 
-    QTimer* _ticker = nullptr;
+    QTimer _ticker;
     bool _isRunning = false;
     bool _isBreak = false;
     int _totalSeconds = 1500;

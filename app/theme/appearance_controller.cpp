@@ -2,11 +2,10 @@
 
 namespace qb {
 
-AppearanceController::AppearanceController(SettingsProvider& settings,
-                                           std::function<QString()> systemLanguage, QObject* parent)
-    : QObject(parent), _settings(settings), _systemLanguage(std::move(systemLanguage)),
-      _theme(settings.currentTheme()), _colors(AppTheme::colorsFor(_theme)), _from(_colors),
-      _to(_colors), _settingsWereLoaded(settings.isLoaded()), _language(resolveLanguage()) {
+AppearanceController::AppearanceController(SettingsProvider& settings, QObject* parent)
+    : QObject(parent), _settings(settings), _theme(settings.currentTheme()),
+      _colors(AppTheme::colorsFor(_theme)), _from(_colors), _to(_colors),
+      _settingsWereLoaded(settings.isLoaded()), _language(settings.effectiveLocale()) {
     _transition.setDuration(kTransitionMs);
     _transition.setStartValue(0.0);
     _transition.setEndValue(1.0);
@@ -34,13 +33,6 @@ Qt::LayoutDirection AppearanceController::layoutDirection() const {
     return _language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
-QString AppearanceController::resolveLanguage() const {
-    const QString chosen = _settings.locale();
-    if (!chosen.isEmpty())
-        return chosen;
-    return _systemLanguage ? _systemLanguage() : QString();
-}
-
 void AppearanceController::onSettingsChanged() {
     const bool justLoaded = !_settingsWereLoaded && _settings.isLoaded();
     _settingsWereLoaded = _settings.isLoaded();
@@ -63,7 +55,7 @@ void AppearanceController::onSettingsChanged() {
         }
     }
 
-    const QString language = resolveLanguage();
+    const QString language = _settings.effectiveLocale();
     if (language != _language) {
         _language = language;
         emit languageChanged();

@@ -3,8 +3,6 @@
 #include "providers/settings_provider.h"
 #include "theme/app_theme.h"
 
-#include <functional>
-
 #include <QObject>
 #include <QString>
 #include <QVariantAnimation>
@@ -19,10 +17,8 @@ class AppearanceController final : public QObject {
 public:
     static constexpr int kTransitionMs = 200;
 
-    // `systemLanguage` gives the language the system's preferences resolve to among the
-    // supported ones; it is used while no language is chosen in the settings.
-    AppearanceController(SettingsProvider& settings, std::function<QString()> systemLanguage,
-                         QObject* parent = nullptr);
+    // The language follows the settings' effective locale: the chosen one, else the system's.
+    explicit AppearanceController(SettingsProvider& settings, QObject* parent = nullptr);
 
     // The palette to draw with now; between two themes while a transition runs.
     const AppColors& colors() const { return _colors; }
@@ -42,10 +38,8 @@ signals:
 
 private:
     void onSettingsChanged();
-    QString resolveLanguage() const;
 
     SettingsProvider& _settings;
-    std::function<QString()> _systemLanguage;
     QVariantAnimation _transition;
     AppThemeType _theme;
     AppColors _colors;

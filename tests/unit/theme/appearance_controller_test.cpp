@@ -24,7 +24,7 @@ protected:
         settings.reset();
         prefs = std::make_unique<PreferenceStore>(dir.filePath("p.json"), log);
         settings = std::make_unique<SettingsProvider>(*prefs, [this] { return system; });
-        appearance = std::make_unique<AppearanceController>(*settings, [this] { return system; });
+        appearance = std::make_unique<AppearanceController>(*settings);
         connect();
     }
     void connect() {
