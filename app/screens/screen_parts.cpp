@@ -48,17 +48,17 @@ qreal textWidth(const QFont& font, const QString& text) {
     return QFontMetricsF(font).horizontalAdvance(text);
 }
 
-void paintPill(QPainter& p, const QRectF& r, const QColor& fill) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawRoundedRect(r, r.height() / 2.0, r.height() / 2.0);
-}
-
 QFont emojiAt(int pixelSize) {
     return emojiFont(kitFont(pixelSize));
 }
 
 } // namespace
+
+void paintPill(QPainter& p, const QRectF& r, const QColor& fill) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(r, r.height() / 2.0, r.height() / 2.0);
+}
 
 // --- StreakChip -------------------------------------------------------------------------
 
@@ -330,8 +330,6 @@ void CrossFadeSlot::setChild(QWidget* child, bool animate) {
         _fade->stop();
         finishFade();
     }
-    if (_outgoing)
-        delete _outgoing.data();
     _outgoing = _current;
     _current = child;
     if (child) {

@@ -9,7 +9,12 @@
 
 class QVariantAnimation;
 
+class QPainter;
+
 namespace qb {
+
+// Fills a rounded pill (ends of half its height) with no outline.
+void paintPill(QPainter& p, const QRectF& r, const QColor& fill);
 
 // The streak chip of the timer screen: a fire, the streak as a number and the "day streak"
 // text, on a pill of the surface colour. Clickable.

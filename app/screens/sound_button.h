@@ -2,10 +2,7 @@
 
 #include "theme/app_theme.h"
 
-#include <QString>
 #include <QWidget>
-
-#include <optional>
 
 namespace qb {
 
@@ -17,12 +14,9 @@ public:
     static constexpr int kWidth = 240;
     static constexpr int kHeight = 48;
 
-    SoundButton(const AppColors& colors, std::optional<QString> selectedSoundId,
-                QWidget* parent = nullptr);
+    explicit SoundButton(const AppColors& colors, QWidget* parent = nullptr);
 
     void setColors(const AppColors& colors);
-    void setSelectedSoundId(const std::optional<QString>& id);
-    const std::optional<QString>& selectedSoundId() const { return _selectedSoundId; }
 
     QSize sizeHint() const override { return {kWidth, kHeight}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -32,7 +26,6 @@ protected:
 
 private:
     AppColors _colors;
-    std::optional<QString> _selectedSoundId;
 };
 
 } // namespace qb

@@ -14,13 +14,10 @@
 #include "widgets/quibo_face.h"
 #include "widgets/quibo_ring.h"
 
-#include <QBitmap>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPainterPathStroker>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -61,25 +58,6 @@ QColor rgba(QRgb c) {
     return QColor::fromRgba(c);
 }
 
-// Where the ring draws: its outline, as wide as the stroke plus room for antialiasing. As the
-// ring's mask it keeps the blinking eyes and the wiggling nose, which sit inside the outline,
-// from repainting the ring on every frame of their animations.
-QRegion ringArea(int side) {
-    const RingPlacement at = ringPlacement(QSizeF(side, side));
-    const QuiboRingPainter ring(1.0, Qt::white, side);
-    QPainterPathStroker stroker;
-    stroker.setWidth(ring.strokeWidth() + 6.0);
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    QImage mask(side, side, QImage::Format_ARGB32_Premultiplied);
-    mask.fill(Qt::transparent);
-    QPainter p(&mask);
-    p.fillPath(stroker.createStroke(QuiboRingPainter::createQuiboHeadPath(at.centre, at.side)),
-               Qt::black);
-    p.end();
-    return QRegion(QBitmap::fromImage(mask.createAlphaMask()));
-}
-
 } // namespace
 
 TimerScreen::TimerScreen(QuiboraApp& app, WindowManager& windowManager, DisplayEnumerator& displays,
@@ -106,6 +84,7 @@ TimerScreen::TimerScreen(QuiboraApp& app, WindowManager& windowManager, DisplayE
     _scroll->setWidget(_centre);
     _mascot = new QWidget(_centre);
     _ring = new QuiboRing(_mascot);
+    _ring->setMaskedToOutline(true);
     _face = new QuiboFace(_mascot);
     _face->setOnTap([this] { _app.timer().toggleTimer(); });
     _face->setOnLongPress([this] { onFaceLongPress(); });
@@ -179,9 +158,8 @@ TimerScreen::TimerScreen(QuiboraApp& app, WindowManager& windowManager, DisplayE
                     _focusBack();
                 });
 
-    _isFullscreen = false;
-    _shownRunning = timer.isRunning();
-    _shownBreak = timer.isBreak();
+    // The face and the chip start stopped and in focus; the timer may already be elsewhere.
+    applySessionState();
     _maximiseLater.setSingleShot(true);
     _maximiseLater.setInterval(kFullscreenPauseMs);
     connect(&_maximiseLater, &QTimer::timeout, this, [this] { _windowManager.maximize(); });
@@ -189,11 +167,7 @@ TimerScreen::TimerScreen(QuiboraApp& app, WindowManager& windowManager, DisplayE
     applyTexts();
     onStoresChanged();
     onTimerChanged();
-    // The face starts stopped and in focus; the timer may already be elsewhere.
-    _face->setRunning(_shownRunning);
-    _face->setBreak(_shownBreak);
     showBottomChip(false);
-    _category->setInteractive(!_shownRunning);
     _checkDisplayCount();
 }
 
@@ -362,7 +336,7 @@ void TimerScreen::setFullscreenFlag(bool fullscreen) {
 
 void TimerScreen::_checkDisplayCount() {
     const int count = int(_displays.displays().size());
-    if (count == _displayCount && _monitorButton->isVisible() == (count > 1))
+    if (count == _displayCount)
         return;
     _displayCount = count;
     _monitorButton->setVisible(count > 1);
@@ -412,15 +386,19 @@ void TimerScreen::onTimerChanged() {
 }
 
 void TimerScreen::onSessionStateChanged() {
+    const bool breakChanged = _app.timer().isBreak() != _shownBreak;
+    applySessionState();
+    if (breakChanged)
+        showBottomChip(true);
+}
+
+void TimerScreen::applySessionState() {
     const TimerProvider& timer = _app.timer();
-    const bool breakChanged = timer.isBreak() != _shownBreak;
     _shownRunning = timer.isRunning();
     _shownBreak = timer.isBreak();
     _face->setRunning(_shownRunning);
     _face->setBreak(_shownBreak);
     _category->setInteractive(!_shownRunning);
-    if (breakChanged)
-        showBottomChip(true);
 }
 
 void TimerScreen::onStoresChanged() {
@@ -440,7 +418,7 @@ void TimerScreen::onAudioChanged() {
     if (_app.timer().isBreak())
         return;
     if (auto* button = qobject_cast<SoundButton*>(_bottomSlot->current()))
-        button->setSelectedSoundId(_app.audio().selectedSoundId());
+        button->update();
 }
 
 void TimerScreen::showBottomChip(bool animate) {
@@ -449,7 +427,7 @@ void TimerScreen::showBottomChip(bool animate) {
     if (_shownBreak) {
         chip = new BreakChip(_app.strings().breakTime(), colors);
     } else {
-        chip = new SoundButton(colors, _app.audio().selectedSoundId());
+        chip = new SoundButton(colors);
     }
     _bottomSlot->setChild(chip, animate);
     placeChildren();
@@ -528,10 +506,6 @@ void TimerScreen::placeChildren() {
     // Centre: the mascot square with the counter 30 px below, centred in the band between the
     // top and the bottom controls, and scrolling when the band is too low for it.
     const int side = mascotSide(h);
-    if (side != _ringMaskSide) {
-        _ringMaskSide = side;
-        _ring->setMask(ringArea(side));
-    }
     _ring->setSize(side);
     _face->setSize(side);
     _mascot->setFixedSize(side, side);

@@ -114,6 +114,8 @@ private:
     // Keeping the view in step with the stores.
     void onTimerChanged();
     void onSessionStateChanged();
+    // Shows the timer's running and break state on the face and the category chip.
+    void applySessionState();
     void onStoresChanged();
     void onAudioChanged();
     void applyColors();
@@ -133,7 +135,6 @@ private:
     // The session state the view was last arranged for.
     bool _shownRunning = false;
     bool _shownBreak = false;
-    int _ringMaskSide = -1;
 
     QScrollArea* _scroll;
     QWidget* _centre;

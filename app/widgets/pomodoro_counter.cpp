@@ -30,7 +30,8 @@ PomodoroCounter::PomodoroCounter(QWidget* parent) : QWidget(parent) {
 void PomodoroCounter::setCompleted(int completed) {
     if (completed == _completed)
         return;
-    const bool resized = !showsDots() && countText() != QString::number(completed);
+    // The dots keep their size; a number may take another width.
+    const bool resized = !showsDots();
     _completed = completed;
     changed(resized);
 }

@@ -80,8 +80,6 @@ public:
 
     double value() const { return _value; }
     bool isAnimating() const { return _mode != Mode::idle; }
-    bool isRunningForward() const { return _mode == Mode::forward; }
-    bool isRunningBackward() const { return _mode == Mode::reverse; }
     int durationMs() const { return _durationMs; }
     void setDurationMs(int ms);
 

@@ -43,11 +43,6 @@ QPointF lerp(QPointF a, QPointF b, double t) {
 
 } // namespace
 
-QPointF CubicSegment::pointAt(double t) const {
-    const double u = 1.0 - t;
-    return p0 * (u * u * u) + c1 * (3.0 * u * u * t) + c2 * (3.0 * u * t * t) + p3 * (t * t * t);
-}
-
 QPointF CubicSegment::derivativeAt(double t) const {
     const double u = 1.0 - t;
     return (c1 - p0) * (3.0 * u * u) + (c2 - c1) * (6.0 * u * t) + (p3 - c2) * (3.0 * t * t);

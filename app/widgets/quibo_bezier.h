@@ -15,7 +15,6 @@ struct CubicSegment {
     QPointF c2;
     QPointF p3;
 
-    QPointF pointAt(double t) const;
     QPointF derivativeAt(double t) const;
     double speedAt(double t) const;
 

@@ -152,13 +152,12 @@ SimpleEye::SimpleEye(AnimationClock& clock, QWidget* parent)
 void SimpleEye::setText(const QString& text) {
     if (!_hasText) {
         _hasText = true;
-        _text = _displayedText = _pendingText = text;
+        _displayedText = _pendingText = text;
         refresh();
         return;
     }
-    if (text == _text)
+    if (text == _pendingText)
         return;
-    _text = text;
     _pendingText = text;
     if (!_blinkController.isAnimating())
         _blinkController.forward(0.0);
@@ -320,6 +319,7 @@ void QuiboNose::setColor(const QColor& color) {
 void QuiboNose::setBox(const QRectF& boxInParent, double k) {
     _box = boxInParent;
     _k = k;
+    _shape = noseShape(k);
     _placedLarge = !_isLongPressing; // force a placement
     placeForPose();
     update();
@@ -393,7 +393,7 @@ void QuiboNose::paintEvent(QPaintEvent*) {
     p.scale(now.scale, now.scale);
     p.setPen(Qt::NoPen);
     p.setBrush(fillColor());
-    p.drawPath(noseShape(_k));
+    p.drawPath(_shape);
 }
 
 void QuiboNose::mousePressEvent(QMouseEvent* event) {
@@ -492,12 +492,10 @@ QuiboFace::~QuiboFace() {
 }
 
 void QuiboFace::setMinutes(const QString& minutes) {
-    _minutes = minutes;
     _minutesEye->setText(minutes);
 }
 
 void QuiboFace::setSeconds(const QString& seconds) {
-    _seconds = seconds;
     _secondsEye->setText(seconds);
 }
 
@@ -570,12 +568,9 @@ void QuiboFace::hideEvent(QHideEvent* event) {
 }
 
 void QuiboFace::applyIdleRule() {
-    _animController->stop();
     _animController->reset();
-    if (!_isRunning) {
-        _animController->setDurationMs(face::kIdleMs);
+    if (!_isRunning)
         _animController->repeat();
-    }
 }
 
 void QuiboFace::relayout() {

@@ -42,8 +42,6 @@ public:
     // set.
     void setLongPressDelayMs(int ms);
 
-    QString minutes() const { return _minutes; }
-    QString seconds() const { return _seconds; }
     bool isRunning() const { return _isRunning; }
     bool isBreak() const { return _isBreak; }
     QColor color() const { return _color; }
@@ -80,8 +78,6 @@ private:
     face::QuiboMouth* _mouth;
     face::QuiboNose* _nose;
 
-    QString _minutes;
-    QString _seconds;
     bool _isRunning = false;
     bool _isBreak = false;
     QColor _color = QColor(0xFF6366F1);

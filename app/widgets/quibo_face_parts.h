@@ -87,7 +87,6 @@ public:
     void setColors(const QColor& disc, const QColor& digits);
     void setK(double k);
 
-    QString text() const { return _text; }
     QString displayedText() const { return _displayedText; }
     QString pendingText() const { return _pendingText; }
     bool isBlinking() const { return _blinkController.isAnimating(); }
@@ -103,7 +102,6 @@ private:
     void refresh();
 
     AnimationDriver _blinkController;
-    QString _text;
     bool _hasText = false;
     QString _displayedText;
     QString _pendingText;
@@ -174,7 +172,6 @@ public:
     NosePose pose() const;
     QColor fillColor() const;
     bool isLongPressing() const { return _isLongPressing; }
-    double holdValue() const { return _longPressController.value(); }
     // The unscaled box that takes presses, in this widget's coordinates.
     QRectF hitBox() const { return drawRect(); }
 
@@ -203,6 +200,7 @@ private:
     double _idle = 0.0;
     QColor _color = Qt::white;
     double _k = 1.0;
+    QPainterPath _shape = noseShape(1.0); // the outline at this size, drawn every frame
     QRectF _box;
     bool _placedLarge = false;
     NosePose _shownPose{1.2, 0.0};

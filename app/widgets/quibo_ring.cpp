@@ -2,6 +2,7 @@
 
 #include "widgets/quibo_bezier.h"
 
+#include <QBitmap>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTransform>
@@ -272,8 +273,38 @@ void QuiboRing::setSize(double size) {
     _size = size;
     const int side = int(std::ceil(size));
     setFixedSize(side, side);
+    if (_maskedToOutline)
+        setMask(outlineArea());
     updateGeometry();
     update();
+}
+
+void QuiboRing::setMaskedToOutline(bool masked) {
+    if (masked == _maskedToOutline)
+        return;
+    _maskedToOutline = masked;
+    if (masked)
+        setMask(outlineArea());
+    else
+        clearMask();
+}
+
+QRegion QuiboRing::outlineArea() const {
+    const int side = int(std::ceil(_size));
+    if (side <= 0)
+        return {};
+    const RingPlacement at = ringPlacement(QSizeF(_size, _size));
+    QPainterPathStroker stroker;
+    stroker.setWidth(painter().strokeWidth() + 6.0);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    QImage mask(side, side, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    QPainter p(&mask);
+    p.fillPath(stroker.createStroke(QuiboRingPainter::createQuiboHeadPath(at.centre, at.side)),
+               Qt::black);
+    p.end();
+    return QRegion(QBitmap::fromImage(mask.createAlphaMask()));
 }
 
 QSize QuiboRing::sizeHint() const {

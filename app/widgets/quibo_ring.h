@@ -90,6 +90,9 @@ public:
     void setProgress(double progress);
     void setColor(const QColor& color);
     void setSize(double size);
+    // Limits the widget to its outline (at every size), so that what animates inside it (the
+    // face's blinking eyes and wiggling nose) never repaints the ring.
+    void setMaskedToOutline(bool masked);
 
     double progress() const { return _progress; }
     QColor color() const { return _color; }
@@ -104,10 +107,13 @@ protected:
 private:
     // What a new progress changes on screen, if anything, in widget coordinates.
     QRegion changedArea(double before, double after) const;
+    // Where the ring draws: its outline, as wide as the stroke plus room for antialiasing.
+    QRegion outlineArea() const;
 
     double _progress = 1.0;
     QColor _color = Qt::white;
     double _size = 280.0;
+    bool _maskedToOutline = false;
     RingTrackCache _track;
 };
 

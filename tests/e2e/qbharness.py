@@ -1,8 +1,10 @@
 """Runs the real program under Xvfb with a window manager, for end-to-end tests and measurements."""
+import contextlib
 import json
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -147,10 +149,22 @@ class App:
         shutil.rmtree(self.home, ignore_errors=True)
 
 
-def run_test(fn):
-    """Runs one test function with a fresh desktop; prints a closing line for the runner."""
+@contextlib.contextmanager
+def running_app(prefs=None, extra_env=None):
+    """A fresh desktop with the real program on it, as (desktop, app). When the test fails the
+    program's output goes to stderr; either way both are cleaned up. Prints the runner's closing
+    line on success."""
     desktop = Desktop()
+    app = None
     try:
-        fn(desktop)
+        app = App(desktop, prefs=prefs, extra_env=extra_env)
+        yield desktop, app
+        print("1 passed, 0 failed")
+    except BaseException:
+        if app is not None:
+            print(app.output(), file=sys.stderr)
+        raise
     finally:
+        if app is not None:
+            app.stop()
         desktop.close()

@@ -1,5 +1,4 @@
 """The real program under Xvfb and openbox: starts, shows, maximises, runs a session, closes."""
-import sys
 import time
 
 import qbharness
@@ -11,9 +10,7 @@ def maximised(desktop, window):
 
 
 def main():
-    desktop = qbharness.Desktop()
-    app = qbharness.App(desktop)
-    try:
+    with qbharness.running_app() as (desktop, app):
         app.wait_window()
         deadline = time.time() + 5
         while not maximised(desktop, app.window):
@@ -29,13 +26,6 @@ def main():
 
         rc = app.close_window()
         assert rc == 0, f"exit code {rc}: {app.output()}"
-        print("1 passed, 0 failed")
-    except Exception:
-        print(app.output(), file=sys.stderr)
-        raise
-    finally:
-        app.stop()
-        desktop.close()
 
 
 if __name__ == "__main__":

@@ -3,7 +3,6 @@ private sound server: Space starts it with the chosen ambient sound, it runs to 
 the preference file then holds the day's history, the first achievement and the counters; the
 ambient sound was faded out and the alert played."""
 import json
-import sys
 import time
 
 import qbharness
@@ -12,16 +11,21 @@ from test_audio_playback import PulseServer
 
 def main():
     server = PulseServer()
-    desktop = qbharness.Desktop()
-    app = qbharness.App(desktop, prefs={
+    try:
+        run(server)
+    finally:
+        server.stop()
+
+
+def run(server):
+    with qbharness.running_app(prefs={
         "isFirstLaunch": False,
         "Study_focusDuration": 1,
         "timerTotalSeconds": 60,
         "timerRemainingSeconds": 60,
         "timerIsBreak": False,
         "selectedSoundId": "rain",
-    }, extra_env={"PULSE_SERVER": server.env["PULSE_SERVER"]})
-    try:
+    }, extra_env={"PULSE_SERVER": server.env["PULSE_SERVER"]}) as (desktop, app):
         app.wait_window()
         time.sleep(1)  # past the first frame: the callbacks are registered
         app.key("space")
@@ -53,14 +57,6 @@ def main():
 
         rc = app.close_window()
         assert rc == 0, f"exit code {rc}: {app.output()}"
-        print("1 passed, 0 failed")
-    except Exception:
-        print(app.output(), file=sys.stderr)
-        raise
-    finally:
-        app.stop()
-        desktop.close()
-        server.stop()
 
 
 if __name__ == "__main__":

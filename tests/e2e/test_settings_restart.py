@@ -1,15 +1,11 @@
 """Seeded settings reach the real program, and the file read back after it closes still holds them."""
-import sys
-
 import qbharness
 
 
 def main():
-    desktop = qbharness.Desktop()
     seeded = {"categories": ["Work", "Yoga"], "currentCategory": "Yoga", "Yoga_focusDuration": 40,
               "Yoga_theme": 8, "locale": "de", "isFirstLaunch": False, "volume": 0.5}
-    app = qbharness.App(desktop, prefs=seeded)
-    try:
+    with qbharness.running_app(prefs=seeded) as (desktop, app):
         app.wait_window()
         # R resets to the current category's focus length: the stored 40 minutes.
         app.key("r")
@@ -18,13 +14,6 @@ def main():
         for key, value in seeded.items():
             assert prefs.get(key) == value, (key, prefs.get(key))
         assert isinstance(app.prefs()["volume"], float), "a double must stay a double"
-        print("1 passed, 0 failed")
-    except Exception:
-        print(app.output(), file=sys.stderr)
-        raise
-    finally:
-        app.stop()
-        desktop.close()
 
 
 if __name__ == "__main__":

@@ -143,10 +143,6 @@ void KitButton::keyPressEvent(QKeyEvent* event) {
     QAbstractButton::keyPressEvent(event);
 }
 
-void KitButton::keyReleaseEvent(QKeyEvent* event) {
-    QAbstractButton::keyReleaseEvent(event);
-}
-
 // --- PillChip
 
 PillChip::PillChip(const QString& text, const AppColors& colors, bool selected, QWidget* parent)

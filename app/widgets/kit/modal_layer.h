@@ -44,7 +44,6 @@ public:
     void setDismissible(bool dismissible) { _dismissible = dismissible; }
     bool isDismissible() const { return _dismissible; }
     void setScrimColor(const QColor& color);
-    QColor scrimColor() const { return _scrim; }
     // The panel's colour; may change while open (theme change).
     void setBackground(QRgb color);
     void setCornerRadius(qreal radius);
