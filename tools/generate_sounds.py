@@ -20,8 +20,6 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SOUNDS = os.path.join(ROOT, "assets", "sounds")
 
-# Manifest order: the first four are the ones the sound menu offers.
-LOOPS = ["rain", "ocean_waves", "campfire", "forest_birds", "wind", "night_crickets"]
 LOOP_LOUDNESS = -23.0  # LUFS, integrated
 LOOP_MAX_TRUE_PEAK = -6.0  # dBTP
 LOOP_QUALITY = "3"  # libvorbis -q
@@ -84,8 +82,12 @@ def main():
     os.makedirs(SOUNDS, exist_ok=True)
 
     with tempfile.TemporaryDirectory() as tmp:
-        subprocess.run([generator, tmp], check=True, stdout=subprocess.DEVNULL)
-        for name in LOOPS:
+        # The generator names each file it wrote, the loops in manifest order (the first four are
+        # the ones the sound menu offers), then the alert.
+        written = subprocess.run([generator, tmp], check=True, capture_output=True,
+                                 text=True).stdout.split()
+        loops = [name for name in written if name != "notification"]
+        for name in loops:
             dst = os.path.join(SOUNDS, name + ".ogg")
             got, peak = level_and_encode(
                 os.path.join(tmp, name + ".wav"), dst, LOOP_LOUDNESS, LOOP_MAX_TRUE_PEAK,
@@ -103,7 +105,7 @@ def main():
         print("%-16s %6.1f LUFS %6.1f dBTP %5.2f s %4d KiB" % (
             "notification", got, peak, seconds, os.path.getsize(dst) // 1024))
 
-    manifest = {"sounds": [{"name": name, "ext": "ogg"} for name in LOOPS]}
+    manifest = {"sounds": [{"name": name, "ext": "ogg"} for name in loops]}
     with open(os.path.join(SOUNDS, "manifest.json"), "w", encoding="utf-8") as f:
         json.dump(manifest, f, indent=2)
         f.write("\n")

@@ -136,29 +136,6 @@ QJsonObject SoundItem::toJson() const {
                        {QStringLiteral("isBuiltIn"), isBuiltIn}};
 }
 
-QChar soundIconGlyph(int iconCodePoint) {
-    switch (iconCodePoint) {
-    case SoundIcon::kThunderstorm:
-        return QChar(0xEBDB); // thunderstorm
-    case SoundIcon::kWaterDrop:
-        return QChar(0xE798); // water_drop
-    case SoundIcon::kFire:
-        return QChar(0xEF55); // local_fire_department
-    case SoundIcon::kPark:
-        return QChar(0xEA63); // park
-    case SoundIcon::kAir:
-        return QChar(0xEFD8); // air
-    case SoundIcon::kFlash:
-        return QChar(0xE3E7); // flash_on
-    case SoundIcon::kCoffee:
-        return QChar(0xE541); // local_cafe
-    case SoundIcon::kNight:
-        return QChar(0xF03D); // nightlight
-    default:
-        return QChar(0xE405); // music_note
-    }
-}
-
 AudioProvider::AudioProvider(PreferenceStore& prefs, Logger& log, AudioPlayerFactory& players,
                              FilePicker& picker, QString appSupportDir, QString assetsDir,
                              QObject* parent)

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include <QChar>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -44,10 +43,6 @@ inline constexpr int kCoffee = 0xE178;
 inline constexpr int kNight = 0xE430;
 inline constexpr int kMusicNote = 0xE415;
 } // namespace SoundIcon
-
-// The glyph that draws a sound icon in the shipped icon font ("Material Icons"), whose numbering
-// differs from the stored code points. Unknown code points draw as the musical note.
-QChar soundIconGlyph(int iconCodePoint);
 
 // The sound store: the library of ambient sounds in the per-user sounds folder (built-ins
 // installed from the assets, one sound of the user's), looping playback of the chosen sound

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -14,7 +15,7 @@ void FileDialogPicker::pickFile(const QStringList& extensions,
     QStringList patterns;
     for (const QString& ext : extensions)
         patterns << QStringLiteral("*.") + ext << QStringLiteral("*.") + ext.toUpper();
-    auto* dialog = new QFileDialog(_window, QString(),
+    auto* dialog = new QFileDialog(QApplication::activeWindow(), QString(),
                                    QStandardPaths::writableLocation(QStandardPaths::MusicLocation),
                                    QStringLiteral("(%1)").arg(patterns.join(QLatin1Char(' '))));
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -2,9 +2,14 @@
 
 #include "theme/app_theme.h"
 
+#include <QChar>
 #include <QWidget>
 
 namespace qb {
+
+// The glyph that draws a sound icon (a stored code point, SoundIcon) in the shipped icon font,
+// whose numbering differs. Unknown code points draw as the musical note.
+QChar soundIconGlyph(int iconCodePoint);
 
 // The sound control at the bottom of the timer screen. For now an empty rounded pill on the
 // surface colour that holds the place; the row of sound choices comes later.

@@ -1,4 +1,5 @@
 #include "audio_test_support.h"
+#include "screens/sound_button.h"
 #include "support/test_support.h"
 
 #include <QCryptographicHash>
