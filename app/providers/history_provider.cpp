@@ -3,9 +3,6 @@
 #include <QDateTime>
 #include <QMetaObject>
 
-#include <cstdint>
-#include <limits>
-
 namespace qb {
 
 using json = nlohmann::ordered_json;
@@ -13,18 +10,6 @@ using json = nlohmann::ordered_json;
 namespace {
 
 constexpr qint64 kDayMs = 86'400'000;
-
-std::optional<qint64> intOf(const json& value) {
-    if (value.is_number_unsigned()) {
-        const auto u = value.get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
-            return std::nullopt;
-        return static_cast<qint64>(u);
-    }
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    return std::nullopt;
-}
 
 QString textOf(const json& value) {
     return QString::fromStdString(value.get_ref<const std::string&>());
@@ -45,8 +30,8 @@ std::optional<HistoryEntry> HistoryEntry::fromJson(const json& value) {
     if (date == value.end() || !date->is_string() || focus == value.end() ||
         sessions == value.end())
         return std::nullopt;
-    const auto focusMs = intOf(*focus);
-    const auto count = intOf(*sessions);
+    const auto focusMs = jsonInt(*focus);
+    const auto count = jsonInt(*sessions);
     if (!focusMs || !count)
         return std::nullopt;
     HistoryEntry entry;

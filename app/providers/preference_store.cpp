@@ -7,6 +7,9 @@
 #include <QMetaObject>
 #include <QSaveFile>
 
+#include <cstdint>
+#include <limits>
+
 namespace qb {
 
 using json = nlohmann::ordered_json;
@@ -100,11 +103,21 @@ const json* PreferenceStore::find(const QString& key) const {
     return it == _doc.end() ? nullptr : &*it;
 }
 
+std::optional<qint64> jsonInt(const json& value) {
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return static_cast<qint64>(u);
+    }
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    return std::nullopt;
+}
+
 std::optional<qint64> PreferenceStore::getInt(const QString& key) const {
     const json* v = find(key);
-    if (!v || !v->is_number_integer())
-        return std::nullopt;
-    return v->is_number_unsigned() ? static_cast<qint64>(v->get<quint64>()) : v->get<qint64>();
+    return v ? jsonInt(*v) : std::nullopt;
 }
 
 std::optional<bool> PreferenceStore::getBool(const QString& key) const {

@@ -31,6 +31,10 @@ struct DataLocation {
     static QString applicationSupportDir();
 };
 
+// A stored whole number as a 64-bit integer; nothing for any other kind, or for a number too
+// large for it.
+std::optional<qint64> jsonInt(const nlohmann::ordered_json& value);
+
 // The per-user key-value store, kept in one JSON file. Reads come from memory; each change
 // updates memory at once and is written to disk shortly after, off the UI thread, coalesced,
 // always as a complete file (temporary file, then rename).

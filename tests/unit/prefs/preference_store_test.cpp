@@ -74,9 +74,12 @@ TEST_F(PreferenceStoreTest, EveryKindSurvivesARestartWithItsKindAndOrder) {
 }
 
 TEST_F(PreferenceStoreTest, WrongKindReadsAsAbsentForThatKeyAlone) {
-    writeAll(path(), R"({"qb.a": "text", "qb.b": 3, "qb.c": [1], "qb.d": true})");
+    writeAll(
+        path(),
+        R"({"qb.a": "text", "qb.b": 3, "qb.c": [1], "qb.d": true, "qb.e": 18446744073709551615})");
     PreferenceStore s(path(), log);
     EXPECT_EQ(s.getInt("a"), std::nullopt);
+    EXPECT_EQ(s.getInt("e"), std::nullopt) << "too large for a 64-bit integer";
     EXPECT_EQ(s.getBool("b"), std::nullopt);
     EXPECT_EQ(s.getStringList("c"), std::nullopt);
     EXPECT_EQ(s.getString("d"), std::nullopt);
