@@ -467,6 +467,9 @@ void TimerScreen::applyTexts() {
 // --- layout and painting --------------------------------------------------------------------
 
 void TimerScreen::placeChildren() {
+    // Placed when shown; before that the size is not yet the window's.
+    if (!isVisible())
+        return;
     const int w = width();
     const int h = height();
     const Qt::LayoutDirection dir = layoutDirection();
