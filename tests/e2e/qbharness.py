@@ -39,16 +39,25 @@ class Desktop:
             if time.time() > deadline:
                 raise RuntimeError("Xvfb did not start")
             time.sleep(0.05)
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.wm = self._start_wm()
         # Windows mapped before the window manager owns the screen may never be managed.
         deadline = time.time() + 20
+        starts = 1
         while "window id" not in subprocess.run(
                 ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
                 capture_output=True, text=True).stdout:
             if time.time() > deadline:
                 raise RuntimeError("openbox did not start")
+            # Now and then, on a busy machine, openbox cannot open a display that just answered
+            # and exits at once; a second start gets in.
+            if self.wm.poll() is not None and starts < 5:
+                starts += 1
+                self.wm = self._start_wm()
             time.sleep(0.05)
+
+    def _start_wm(self):
+        return subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def close(self):
         for p in (self.wm, self.xvfb):
