@@ -3,7 +3,7 @@
 # sanitizer build with the unit tests, and the Windows host under Wine.
 set -uo pipefail
 cd "$(dirname "$0")"
-./tools/install-deps.sh || exit 1
+./tools/install-deps.sh --test || exit 1
 
 JOBS=${QB_JOBS:-2}
 status=0
@@ -32,14 +32,14 @@ else
 fi
 
 note "debug build and tests"
-cmake -G Ninja -S . -B build/debug -DCMAKE_BUILD_TYPE=Debug >/dev/null &&
+cmake -G Ninja -S . -B build/debug -DCMAKE_BUILD_TYPE=Debug -DQB_WERROR=ON >/dev/null &&
   ninja -C build/debug -j "$JOBS" || exit 1
 ctest --test-dir build/debug --output-on-failure -j "$JOBS" --timeout 600 | tee build/debug/ctest.log
 [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
 count build/debug/ctest.log
 
 note "sanitizer build and unit tests (AddressSanitizer, UndefinedBehaviorSanitizer)"
-cmake -G Ninja -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DQB_SANITIZE=ON -DQB_BENCHMARKS=OFF >/dev/null &&
+cmake -G Ninja -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DQB_WERROR=ON -DQB_SANITIZE=ON -DQB_BENCHMARKS=OFF >/dev/null &&
   ninja -C build/asan -j "$JOBS" || exit 1
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0

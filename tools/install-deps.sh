@@ -1,28 +1,57 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing Quibora needs.
+# Installs the Debian packages that Quibora needs, in three lists:
+#
+#   tools/install-deps.sh            building and running the program (./quibora.sh)
+#   tools/install-deps.sh --package  that, plus what making the .deb needs
+#   tools/install-deps.sh --test     all of it, plus the test tools, validators and Wine (./test.sh)
+#
+# Add a package to the first list only when the program cannot be built or run without it.
 # Idempotent: does nothing when everything is present.
 set -euo pipefail
 
-PACKAGES=(
+# Building and running.
+RUN_PACKAGES=(
   # toolchain
-  cmake ninja-build g++ ccache pkg-config clang-format
+  cmake ninja-build g++ ccache pkg-config
   # libraries
   qt6-base-dev qt6-multimedia-dev libqt6multimedia6 qt6-qpa-plugins libgl-dev
-  nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev
   # audio decoding and playback back end
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   # fonts: icons, scripts, emoji
   fonts-material-design-icons-iconfont fonts-dejavu-core fonts-noto-core
   fonts-noto-cjk fonts-noto-color-emoji
+)
+
+# Making the .deb: CPack's dependency computation (dpkg-shlibdeps, file).
+PACKAGE_PACKAGES=(
+  dpkg-dev file
+)
+
+# Testing: unit test and benchmark libraries, the format check, real-component tests,
+# validators of the installed files, and the Windows host's cross build and Wine.
+TEST_PACKAGES=(
+  # unit tests, benchmarks, format check
+  libgtest-dev libgmock-dev libbenchmark-dev clang-format
   # real-component tests
   xvfb xauth openbox xdotool wmctrl x11-utils dbus pulseaudio pulseaudio-utils
   ffmpeg sox openssl python3
+  # validators of the desktop entry, the metainfo and the package
+  desktop-file-utils appstream lintian
   # Windows host: cross build and Wine
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
 )
 
+wanted=("${RUN_PACKAGES[@]}")
+case "${1:-}" in
+  "") ;;
+  --package) wanted+=("${PACKAGE_PACKAGES[@]}") ;;
+  --test) wanted+=("${PACKAGE_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+  *) echo "usage: $0 [--package | --test]" >&2; exit 2 ;;
+esac
+
 missing=()
-for p in "${PACKAGES[@]}"; do
+for p in "${wanted[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
   fi

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows host with mingw-w64 into build/windows and runs its tests under Wine
 # on a private X server, in a fresh Wine prefix that is thrown away afterwards.
-# Installs nothing: tools/install-deps.sh provides mingw-w64, Wine, Xvfb and xdotool.
+# Installs nothing: tools/install-deps.sh --test provides mingw-w64, Wine, Xvfb and xdotool.
 # The last line printed is "N passed, N failed"; the exit code is non-zero on any failure.
 set -uo pipefail
 
@@ -29,7 +29,7 @@ fail() {
 }
 
 began=$(date +%s)
-cmake -G Ninja -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+cmake -G Ninja -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DQB_WERROR=ON \
   -DQB_BENCHMARKS=OFF >"$work/configure.log" 2>&1 || fail "configure failed" "$work/configure.log"
 ninja -C "$build" quibora standin_module host_launcher >"$work/build.log" 2>&1 ||
   fail "build failed" "$work/build.log"
