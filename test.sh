@@ -49,6 +49,13 @@ ctest --test-dir build/asan --output-on-failure -j "$JOBS" --timeout 600 -L 'uni
 count build/asan/ctest.log
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
+note "fuzzing harnesses: seed corpus replay"
+if tests/fuzz/run_fuzz.sh; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1)); status=1
+fi
+
 if [ -x tools/test-windows.sh ]; then
   note "Windows host (mingw-w64, Wine)"
   tools/test-windows.sh | tee build/windows-tests.log

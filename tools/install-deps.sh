@@ -35,9 +35,11 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
   # real-component tests
   xvfb xauth openbox xdotool wmctrl x11-utils dbus pulseaudio pulseaudio-utils
-  ffmpeg sox openssl python3
+  ffmpeg sox openssl python3 xdg-utils
   # validators of the desktop entry, the metainfo and the package
   desktop-file-utils appstream lintian
+  # fuzzing harnesses
+  clang-14 libfuzzer-14-dev
   # Windows host: cross build and Wine
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
 )

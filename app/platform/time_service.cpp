@@ -1,10 +1,8 @@
 #include "time_service.h"
 
+#include "https_fetch.h"
+
 #include <QDate>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
 #include <QTimer>
 
 #include <nlohmann/json.hpp>
@@ -119,157 +117,25 @@ TimeFetchResult failure(QString error) {
     return r;
 }
 
-// One request in flight. Ends exactly once: on the answer, on a failure, or at the deadline.
-class TimeRequest final : public QObject {
-public:
-    TimeRequest(QNetworkReply* reply, TimeService::Callback done, QObject* parent)
-        : QObject(parent), _reply(reply), _done(std::move(done)) {
-        connect(reply, &QNetworkReply::redirected, this, &TimeRequest::onRedirected);
-        connect(reply, &QNetworkReply::metaDataChanged, this, &TimeRequest::onMetaData);
-        connect(reply, &QNetworkReply::readyRead, this, &TimeRequest::onReadyRead);
-        connect(reply, &QNetworkReply::finished, this, &TimeRequest::onFinished);
-        // The whole exchange, connection and TLS included, not just a pause between bytes.
-        _deadline.setSingleShot(true);
-        _deadline.setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5 % early
-        connect(&_deadline, &QTimer::timeout, this,
-                [this] { fail(QStringLiteral("No answer within 5 seconds")); });
-        _deadline.start(TimeService::kTimeoutMs);
-    }
-
-    ~TimeRequest() override {
-        if (!_finished)
-            release();
-    }
-
-private:
-    int status() const {
-        const QVariant v = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        return v.isValid() ? v.toInt() : 0;
-    }
-
-    void onRedirected(const QUrl& url) {
-        if (url.scheme() != QLatin1String("https")) {
-            fail(QStringLiteral("Redirect leaves HTTPS: ") +
-                 url.toString(QUrl::RemoveUserInfo | QUrl::FullyEncoded));
-            return;
-        }
-        emit _reply->redirectAllowed();
-    }
-
-    void onMetaData() {
-        const int code = status();
-        if (code == 0 || (code >= 300 && code < 400))
-            return; // not yet known, or a redirect on its way
-        if (code != 200) {
-            // Its body is of no use. Qt still records the status as an error right after this
-            // signal, so the reply is dropped on the next turn rather than from inside it.
-            TimeFetchResult r;
-            r.kind = TimeFetchResult::Kind::OtherStatus;
-            r.status = code;
-            QMetaObject::invokeMethod(
-                this, [this, r] { finish(r); }, Qt::QueuedConnection);
-            return;
-        }
-        const QVariant length = _reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > TimeService::kMaxBodyBytes)
-            failTooLarge();
-    }
-
-    void onReadyRead() {
-        const QByteArray chunk = _reply->readAll();
-        if (status() != 200)
-            return;
-        if (_body.size() + chunk.size() > TimeService::kMaxBodyBytes) {
-            failTooLarge();
-            return;
-        }
-        _body.append(chunk);
-    }
-
-    void onFinished() {
-        if (_finished)
-            return;
-        const int code = status();
-        const auto error = _reply->error();
-        if (code == 200 && error == QNetworkReply::NoError) {
-            onReadyRead();
-            if (!_finished)
-                decode();
-            return;
-        }
-        const bool failedRedirect = code >= 300 && code < 400 && error != QNetworkReply::NoError;
-        if (code != 0 && code != 200 && !failedRedirect) {
-            TimeFetchResult r;
-            r.kind = TimeFetchResult::Kind::OtherStatus;
-            r.status = code;
-            finish(r);
-            return;
-        }
-        fail(_reply->errorString());
-    }
-
-    void decode() {
-        using json = nlohmann::json;
-        const json doc = json::parse(_body.cbegin(), _body.cend(), nullptr, false);
-        if (doc.is_discarded()) {
-            fail(QStringLiteral("Response is not JSON"));
-            return;
-        }
-        if (!doc.is_object()) {
-            fail(QStringLiteral("Response is not a JSON object"));
-            return;
-        }
-        const auto it = doc.find("datetime");
-        if (it == doc.end() || !it->is_string()) {
-            fail(QStringLiteral("Response has no \"datetime\" text"));
-            return;
-        }
-        const auto ms = parseIsoDateTimeMs(QString::fromStdString(it->get<std::string>()));
-        if (!ms) {
-            fail(QStringLiteral("\"datetime\" is not an ISO 8601 date and time with a zone"));
-            return;
-        }
-        TimeFetchResult r;
-        r.kind = TimeFetchResult::Kind::Time;
-        r.status = 200;
-        r.serverMs = *ms;
-        finish(r);
-    }
-
-    void failTooLarge() {
-        fail(QStringLiteral("Response larger than %1 bytes").arg(TimeService::kMaxBodyBytes));
-    }
-
-    void fail(const QString& error) { finish(failure(error)); }
-
-    void finish(const TimeFetchResult& result) {
-        if (_finished)
-            return;
-        _finished = true;
-        _deadline.stop();
-        release();
-        deleteLater();
-        const auto done = std::move(_done);
-        if (done)
-            done(result);
-    }
-
-    void release() {
-        if (!_reply)
-            return;
-        disconnect(_reply, nullptr, this, nullptr);
-        if (_reply->isRunning())
-            _reply->abort();
-        _reply->deleteLater();
-        _reply = nullptr;
-    }
-
-    QPointer<QNetworkReply> _reply;
-    TimeService::Callback _done;
-    QTimer _deadline;
-    QByteArray _body;
-    bool _finished = false;
-};
+TimeFetchResult decode(const QByteArray& body) {
+    using json = nlohmann::json;
+    const json doc = json::parse(body.cbegin(), body.cend(), nullptr, false);
+    if (doc.is_discarded())
+        return failure(QStringLiteral("Response is not JSON"));
+    if (!doc.is_object())
+        return failure(QStringLiteral("Response is not a JSON object"));
+    const auto it = doc.find("datetime");
+    if (it == doc.end() || !it->is_string())
+        return failure(QStringLiteral("Response has no \"datetime\" text"));
+    const auto ms = parseIsoDateTimeMs(QString::fromStdString(it->get<std::string>()));
+    if (!ms)
+        return failure(QStringLiteral("\"datetime\" is not an ISO 8601 date and time with a zone"));
+    TimeFetchResult r;
+    r.kind = TimeFetchResult::Kind::Time;
+    r.status = 200;
+    r.serverMs = *ms;
+    return r;
+}
 
 } // namespace
 
@@ -308,14 +174,30 @@ void TimeService::fetchUtcTime(const QString& hostSetting, Callback done) {
         });
         return;
     }
-    QNetworkRequest request{*url};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
-    request.setSslConfiguration(_ssl);
-    request.setRawHeader("Accept", "application/json");
-    QNetworkReply* reply = _network.get(request);
-    new TimeRequest(reply, std::move(done), this);
+    FetchLimits limits;
+    limits.timeoutMs = kTimeoutMs;
+    limits.maxBodyBytes = kMaxBodyBytes;
+    limits.maxRedirects = kMaxRedirects;
+    fetchHttps(_network, *url, _ssl, "application/json", limits, this,
+               [done = std::move(done)](const FetchResult& fetched) {
+                   if (!done)
+                       return;
+                   switch (fetched.kind) {
+                   case FetchResult::Kind::Body:
+                       done(decode(fetched.body));
+                       return;
+                   case FetchResult::Kind::OtherStatus: {
+                       TimeFetchResult r;
+                       r.kind = TimeFetchResult::Kind::OtherStatus;
+                       r.status = fetched.status;
+                       done(r);
+                       return;
+                   }
+                   case FetchResult::Kind::Failed:
+                       done(failure(fetched.error));
+                       return;
+                   }
+               });
 }
 
 } // namespace qb

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+
+#include <QByteArray>
+#include <QSslConfiguration>
+#include <QString>
+#include <QUrl>
+
+class QNetworkAccessManager;
+class QObject;
+
+namespace qb {
+
+// How much one request may cost before it is given up.
+struct FetchLimits {
+    int timeoutMs = 5000;        // the whole exchange, connection and TLS included
+    qint64 maxBodyBytes = 16384; // announced or received
+    int maxRedirects = 5;        // each of them to HTTPS
+};
+
+// What one bounded request gave.
+struct FetchResult {
+    enum class Kind {
+        Body,        // status 200, the whole body within the limits
+        OtherStatus, // the server answered with another status; its body is not read
+        Failed,      // anything that went wrong on the way: error holds why
+    };
+    Kind kind = Kind::Failed;
+    int status = 0;
+    QByteArray body;
+    QString error;
+};
+
+// One GET over HTTPS that is trusted only as far as it is bounded: HTTPS all the way (a
+// redirect that leaves HTTPS fails), a capped body, one deadline for everything. `done` runs
+// exactly once, later, on this thread, unless `context` is destroyed first, which also ends the
+// request. An address that is not HTTPS fails without touching the network.
+void fetchHttps(QNetworkAccessManager& network, const QUrl& url, const QSslConfiguration& ssl,
+                const QByteArray& accept, const FetchLimits& limits, QObject* context,
+                std::function<void(const FetchResult&)> done);
+
+} // namespace qb

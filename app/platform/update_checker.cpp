@@ -1,0 +1,102 @@
+#include "update_checker.h"
+
+#include "build_info.h"
+
+#include <QTimer>
+
+namespace qb {
+
+UpdateChecker::UpdateChecker(QNetworkAccessManager& network, UrlOpener& opener,
+                             std::function<QString()> feedHost, QObject* parent)
+    : UpdateChecker(network, opener, std::move(feedHost), Options{}, parent) {}
+
+UpdateChecker::UpdateChecker(QNetworkAccessManager& network, UrlOpener& opener,
+                             std::function<QString()> feedHost, Options options, QObject* parent)
+    : QObject(parent), _network(network), _opener(opener), _feedHost(std::move(feedHost)),
+      _options(std::move(options)), _ssl(QSslConfiguration::defaultConfiguration()) {
+    if (_options.runningVersion.isEmpty())
+        _options.runningVersion = QString::fromUtf8(build::kVersionText);
+    if (_options.osNames.isEmpty())
+        _options.osNames = runningOsNames();
+}
+
+UpdateChecker::~UpdateChecker() = default;
+
+void UpdateChecker::addCaCertificates(const QList<QSslCertificate>& certificates) {
+    _ssl.addCaCertificates(certificates);
+}
+
+std::optional<QUrl> UpdateChecker::feedUrl(const QString& hostSetting) {
+    const QString setting = hostSetting.trimmed();
+    if (setting.isEmpty())
+        return std::nullopt;
+    const bool hasScheme = setting.contains(QLatin1String("://"));
+    QUrl url(hasScheme ? setting : QStringLiteral("https://") + setting, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty() ||
+        !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
+        return std::nullopt;
+    QString path = url.path();
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    url.setPath(path + QString::fromLatin1(kPath));
+    return url;
+}
+
+void UpdateChecker::initialize(std::function<void()> done) {
+    if (_state == State::Done) {
+        QTimer::singleShot(0, this, [done = std::move(done)] {
+            if (done)
+                done();
+        });
+        return;
+    }
+    if (done)
+        _waiting.append(std::move(done));
+    if (_state == State::Running)
+        return;
+    _state = State::Running;
+
+    _running = SemVer::parse(_options.runningVersion);
+    const auto url = feedUrl(_feedHost ? _feedHost() : QString());
+    if (!_running || !url) {
+        // No version to compare with, or no feed to ask: nothing to look for.
+        QTimer::singleShot(0, this, [this] { finish(std::nullopt); });
+        return;
+    }
+    fetchHttps(_network, *url, _ssl, "application/rss+xml, application/xml, text/xml",
+               _options.limits, this, [this](const FetchResult& fetched) {
+                   if (fetched.kind != FetchResult::Kind::Body) {
+                       finish(std::nullopt);
+                       return;
+                   }
+                   const auto items = parseAppcast(fetched.body);
+                   finish(items ? bestAppcastItem(*items, _options.osNames) : std::nullopt);
+               });
+}
+
+void UpdateChecker::finish(std::optional<AppcastItem> best) {
+    _best = std::move(best);
+    _state = State::Done;
+    const auto waiting = std::exchange(_waiting, {});
+    for (const auto& done : waiting)
+        done();
+    emit initialized();
+}
+
+bool UpdateChecker::isUpdateAvailable() const {
+    if (_state != State::Done || !_running || !_best)
+        return false;
+    const auto offered = _best->semver();
+    return offered && *offered > *_running;
+}
+
+void UpdateChecker::openUpdate() {
+    if (!isUpdateAvailable())
+        return;
+    const QUrl url(_best->url, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
+        return;
+    _opener.open(url.toString(QUrl::FullyEncoded));
+}
+
+} // namespace qb
