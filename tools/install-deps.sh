@@ -16,8 +16,8 @@ RUN_PACKAGES=(
   # libraries
   qt6-base-dev qt6-multimedia-dev libqt6multimedia6 qt6-qpa-plugins libgl-dev
   nlohmann-json3-dev
-  # audio decoding and playback back end
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+  # audio decoding: libsndfile, and FFmpeg's libraries (loaded at run time) for AAC
+  libsndfile1-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   # fonts: icons, scripts, emoji
   fonts-material-design-icons-iconfont fonts-dejavu-core fonts-noto-core
   fonts-noto-cjk fonts-noto-color-emoji

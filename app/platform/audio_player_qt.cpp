@@ -1,182 +1,338 @@
 #include "platform/audio_player_qt.h"
 
+#include "platform/audio_decoder.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include <QAudioBuffer>
-#include <QAudioDecoder>
 #include <QAudioDevice>
 #include <QAudioSink>
-#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QMediaDevices>
-#include <QTimer>
-#include <QUrl>
+#include <QPointer>
+#include <QThread>
 
 namespace qb {
 
-// Decoded samples, growing while the decoder runs; shared by the player and the device that
-// plays them (both live on the player's thread).
-struct DecodedAudio {
-    QByteArray data;
-    bool complete = false;
-};
+AudioThread::AudioThread() = default;
 
-// Feeds decoded samples to the sink. Looping, it wraps to the start in the middle of a read,
-// so the sink never sees an end. Played once, it follows the samples with some silence: the
-// sink drops what it still has queued when it is stopped, and that must be silence only. Should
-// playback ever catch up with decoding, it reports no data until readyRead.
-class PcmLoopDevice final : public QIODevice {
+AudioThread::~AudioThread() {
+    if (_thread) {
+        _thread->quit();
+        _thread->wait();
+    }
+}
+
+QThread* AudioThread::thread() {
+    if (!_thread) {
+        _thread = std::make_unique<QThread>();
+        _thread->setObjectName(QStringLiteral("audio"));
+        _thread->start();
+    }
+    return _thread.get();
+}
+
+namespace {
+
+// Feeds the output from the decoder. Looping, it goes on from the end into the start inside
+// one read, so the output never sees an end. Played once, it follows the samples with some
+// silence: the sink drops what it still has queued when it is stopped, and that must be
+// silence only.
+class StreamDevice final : public QIODevice {
 public:
-    PcmLoopDevice(std::shared_ptr<DecodedAudio> audio, bool loop, qint64 tailBytes, QObject* parent)
-        : QIODevice(parent), _audio(std::move(audio)), _loop(loop), _tailLeft(tailBytes) {}
+    StreamDevice(AudioStream& stream, bool loop, qint64 tailBytes, QObject* parent)
+        : QIODevice(parent), _stream(stream), _loop(loop), _tailLeft(tailBytes),
+          _frameBytes(qint64(stream.channels()) * 2) {}
 
     void setLoop(bool loop) { _loop = loop; }
+    bool failed() const { return _failed; }
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override {
-        if (!_audio->complete)
-            return left();
-        return (loops() ? _audio->data.size() : left() + _tailLeft) + QIODevice::bytesAvailable();
+        return atEnd() ? QIODevice::bytesAvailable() : (1 << 20) + QIODevice::bytesAvailable();
     }
-    bool atEnd() const override {
-        return _audio->complete && !loops() && left() == 0 && _tailLeft == 0;
-    }
+    bool atEnd() const override { return (_ended && _tailLeft == 0) || _failed; }
 
 protected:
     qint64 readData(char* data, qint64 maxlen) override {
-        const QByteArray& pcm = _audio->data;
-        _pos = std::min<qint64>(_pos, pcm.size()); // the end may have been trimmed
+        const qint64 frames = maxlen / _frameBytes;
         qint64 done = 0;
-        while (done < maxlen) {
-            if (left() == 0) {
-                if (!_audio->complete)
-                    break;
-                if (loops()) {
-                    _pos = 0;
-                    continue;
-                }
-                const qint64 n = std::min(_tailLeft, maxlen - done);
-                std::memset(data + done, 0, size_t(n));
+        while (done < frames && !_failed) {
+            if (_ended) {
+                const qint64 n = std::min(_tailLeft, (frames - done) * _frameBytes);
+                std::memset(data + done * _frameBytes, 0, size_t(n));
                 _tailLeft -= n;
-                done += n;
+                done += n / _frameBytes;
                 break;
             }
-            const qint64 n = std::min(left(), maxlen - done);
-            std::memcpy(data + done, pcm.constData() + _pos, size_t(n));
-            _pos += n;
-            done += n;
+            const std::int64_t n = _stream.read(
+                reinterpret_cast<std::int16_t*>(data + done * _frameBytes), frames - done);
+            if (n < 0) {
+                _failed = true;
+                break;
+            }
+            if (n > 0) {
+                done += n;
+                _sincePass += n;
+                continue;
+            }
+            // The end of the file. A pass that gave nothing would loop forever.
+            if (_loop && _sincePass > 0) {
+                _sincePass = 0;
+                if (_stream.rewind())
+                    continue;
+                _failed = true;
+                break;
+            }
+            _ended = true;
         }
-        return done;
+        return done * _frameBytes;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
-    qint64 left() const { return std::max<qint64>(0, _audio->data.size() - _pos); }
-    bool loops() const { return _loop && !_audio->data.isEmpty(); }
-
-    std::shared_ptr<DecodedAudio> _audio;
-    qint64 _pos = 0;
+    AudioStream& _stream;
     bool _loop;
     qint64 _tailLeft;
+    qint64 _frameBytes;
+    qint64 _sincePass = 0;
+    bool _ended = false;
+    bool _failed = false;
 };
-
-namespace {
-
-// Appends a decoded buffer as interleaved 16-bit samples.
-void appendAsInt16(const QAudioBuffer& buffer, QByteArray& out) {
-    const qsizetype samples = buffer.sampleCount();
-    const qsizetype start = out.size();
-    out.resize(start + samples * qsizetype(sizeof(qint16)));
-    auto* dst = reinterpret_cast<qint16*>(out.data() + start);
-    switch (buffer.format().sampleFormat()) {
-    case QAudioFormat::Int16:
-        std::memcpy(dst, buffer.constData<qint16>(), size_t(samples) * sizeof(qint16));
-        break;
-    case QAudioFormat::Float: {
-        const float* src = buffer.constData<float>();
-        for (qsizetype i = 0; i < samples; ++i)
-            dst[i] = qint16(std::clamp(src[i], -1.0f, 1.0f) * 32767.0f);
-        break;
-    }
-    case QAudioFormat::Int32: {
-        const qint32* src = buffer.constData<qint32>();
-        for (qsizetype i = 0; i < samples; ++i)
-            dst[i] = qint16(src[i] >> 16);
-        break;
-    }
-    case QAudioFormat::UInt8: {
-        const quint8* src = buffer.constData<quint8>();
-        for (qsizetype i = 0; i < samples; ++i)
-            dst[i] = qint16((int(src[i]) - 128) << 8);
-        break;
-    }
-    default:
-        out.resize(start);
-        break;
-    }
-}
-
-// The exact length in frames of an Ogg Vorbis file: the granule position of its last page.
-// GStreamer's Vorbis decoder sometimes hands out one frame past it, which would be a click at
-// every wrap of a loop. Returns 0 for anything else.
-qint64 oggVorbisFrames(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.read(64).contains("\x01vorbis"))
-        return 0;
-    constexpr qint64 kTail = 64 * 1024; // a page is at most 65307 bytes
-    file.seek(std::max<qint64>(0, file.size() - kTail));
-    const QByteArray tail = file.read(kTail);
-    const qsizetype page = tail.lastIndexOf("OggS");
-    if (page < 0 || tail.size() < page + 14 || tail.at(page + 4) != 0)
-        return 0;
-    qint64 granule = 0;
-    for (int i = 7; i >= 0; --i)
-        granule = (granule << 8) | quint8(tail.at(page + 6 + i));
-    return granule;
-}
 
 } // namespace
 
-QtAudioPlayer::QtAudioPlayer(QObject* parent) : AudioPlayer(parent) {}
+// The audio-thread half of one player: the open stream, the output and what feeds it.
+class PlaybackEngine final : public QObject {
+public:
+    explicit PlaybackEngine(QtAudioPlayer* player) : _player(player) {}
+    ~PlaybackEngine() override { retireSink(); }
+
+    // Each call runs on the audio thread; answers go to the player's thread, tagged with the
+    // source's generation.
+    void open(int generation, const QString& path) {
+        _generation = generation;
+        retireSink();
+        _stream.reset();
+        _path = path;
+        QString error;
+        _openFailed = !openStream(error);
+        if (_openFailed) {
+            answerFailed(error);
+            return;
+        }
+        const qint64 frames = _stream->frames();
+        const qint64 ms = frames > 0 ? frames * 1000 / _stream->sampleRate() : 1;
+        answer([ms = std::max<qint64>(ms, 1), held = heldBytes()](QtAudioPlayer* p, int g) {
+            p->onOpened(g, ms, held);
+        });
+    }
+
+    void play(bool loop, double volume) {
+        _loop = loop;
+        _volume = volume;
+        if (_sink && _suspended) {
+            _sink->resume();
+            _suspended = false;
+            return;
+        }
+        // A source that did not open has said so already.
+        if (_sink || _openFailed)
+            return;
+        QString error;
+        if (!_stream && !openStream(error)) {
+            answerFailed(error);
+            return;
+        }
+        // With no device (or no sound server) a sink never reports a state: never start one.
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        if (device.isNull()) {
+            answerFailed(QStringLiteral("No audio output device"));
+            return;
+        }
+        QAudioFormat format;
+        format.setSampleRate(_stream->sampleRate());
+        format.setChannelCount(_stream->channels());
+        format.setSampleFormat(QAudioFormat::Int16);
+        auto* sink = new QAudioSink(device, format, this);
+        _device = new StreamDevice(*_stream, _loop,
+                                   format.bytesForDuration((QtAudioPlayer::kBufferMs + 150) * 1000),
+                                   sink);
+        _device->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        sink->setBufferSize(format.bytesForDuration(QtAudioPlayer::kBufferMs * 1000));
+        sink->setVolume(_volume);
+        _sink = sink;
+        connect(sink, &QAudioSink::stateChanged, this, &PlaybackEngine::onSinkStateChanged);
+        sink->start(_device);
+        if (sink->error() != QAudio::NoError) {
+            retireSink();
+            answerFailed(QStringLiteral("Cannot open the audio output"));
+            return;
+        }
+        answer([](QtAudioPlayer* p, int g) { p->onStarted(g); });
+    }
+
+    void pause() {
+        if (_sink && !_suspended) {
+            _sink->suspend();
+            _suspended = true;
+        }
+    }
+
+    // Silence and back to the start. A stream lets go of its decoder (it is opened again for
+    // the next play); a clip stays in memory.
+    void stop() {
+        retireSink();
+        if (_stream && !_isClip)
+            _stream.reset();
+        else if (_stream)
+            _stream->rewind();
+    }
+
+    void setVolume(double volume) {
+        _volume = volume;
+        if (_sink)
+            _sink->setVolume(volume);
+    }
+
+    void setLoop(bool loop) {
+        _loop = loop;
+        if (_device)
+            _device->setLoop(loop);
+    }
+
+private:
+    bool openStream(QString& error) {
+        _isClip = false;
+        _stream = openAudioStream(_path, error);
+        if (!_stream)
+            return false;
+        const qint64 clipFrames = qint64(_stream->sampleRate()) * QtAudioPlayer::kClipMs / 1000;
+        if (_stream->frames() > 0 && _stream->frames() <= clipFrames) {
+            // Read once, and let the decoder (and for AAC its libraries) go.
+            auto clip = readIntoMemory(*_stream, clipFrames, error);
+            if (!clip) {
+                _stream.reset();
+                error = QStringLiteral("Cannot decode %1: %2").arg(_path, error);
+                return false;
+            }
+            _stream = std::move(clip);
+            _isClip = true;
+        }
+        return true;
+    }
+
+    qsizetype heldBytes() const {
+        return _isClip && _stream ? qsizetype(_stream->frames() * _stream->channels() * 2) : 0;
+    }
+
+    void onSinkStateChanged(QAudio::State state) {
+        if (!_sink)
+            return;
+        if (_device && _device->failed()) {
+            retireSink();
+            _stream.reset();
+            answerFailed(QStringLiteral("Cannot decode ") + _path);
+        } else if (state == QAudio::StoppedState && _sink->error() != QAudio::NoError) {
+            retireSink();
+            answerFailed(QStringLiteral("Audio output failed"));
+        } else if (state == QAudio::IdleState && _device && _device->atEnd()) {
+            // A one-shot source and its trailing silence have been handed over.
+            retireSink();
+            stop();
+            answer([](QtAudioPlayer* p, int g) { p->onFinished(g); });
+        }
+    }
+
+    void retireSink() {
+        if (!_sink)
+            return;
+        QAudioSink* sink = _sink;
+        _sink = nullptr;
+        _device = nullptr;
+        _suspended = false;
+        sink->disconnect(this);
+        sink->stop();
+        // Its destructor may run the event loop: never destroy it inside one of its signals.
+        sink->deleteLater();
+    }
+
+    template <typename F> void answer(F&& f) {
+        const int generation = _generation;
+        QMetaObject::invokeMethod(
+            _player,
+            [player = _player, generation, f = std::forward<F>(f)] { f(player, generation); },
+            Qt::QueuedConnection);
+    }
+    void answerFailed(const QString& error) {
+        answer([error](QtAudioPlayer* p, int g) { p->onFailed(g, error); });
+    }
+
+    QtAudioPlayer* _player; // outlives the engine: its destructor waits for the engine's
+    int _generation = 0;
+    QString _path;
+    std::unique_ptr<AudioStream> _stream;
+    bool _isClip = false;
+    bool _openFailed = false;
+    bool _loop = false;
+    double _volume = 1.0;
+    QPointer<QAudioSink> _sink;
+    StreamDevice* _device = nullptr; // owned by the sink
+    bool _suspended = false;
+};
+
+QtAudioPlayer::QtAudioPlayer(QObject* parent)
+    : QtAudioPlayer(std::make_shared<AudioThread>(), parent) {}
+
+QtAudioPlayer::QtAudioPlayer(std::shared_ptr<AudioThread> thread, QObject* parent)
+    : AudioPlayer(parent), _thread(std::move(thread)) {}
 
 QtAudioPlayer::~QtAudioPlayer() {
-    cancelDecoding();
-    retireSink();
+    if (_engine) {
+        // The output is closed on its own thread before this player (its answers' receiver)
+        // goes; it takes a few milliseconds, at the end of the program.
+        PlaybackEngine* engine = _engine;
+        QMetaObject::invokeMethod(
+            engine, [engine] { delete engine; }, Qt::BlockingQueuedConnection);
+    }
 }
 
-qsizetype QtAudioPlayer::decodedBytes() const {
-    return _audio ? _audio->data.size() : 0;
+PlaybackEngine& QtAudioPlayer::engine() {
+    if (!_engine) {
+        _engine = new PlaybackEngine(this);
+        _engine->moveToThread(_thread->thread());
+    }
+    return *_engine;
+}
+
+template <typename F> void QtAudioPlayer::post(F&& work) {
+    PlaybackEngine* e = &engine();
+    QMetaObject::invokeMethod(
+        e, [e, work = std::forward<F>(work)] { work(*e); }, Qt::QueuedConnection);
 }
 
 void QtAudioPlayer::setSource(const QString& filePath) {
     const QFileInfo info(filePath);
-    if (info.isFile() && info.absoluteFilePath() == _path && _audio &&
-        (_load == Load::Ready || _load == Load::Decoding) && info.size() == _fileSize &&
-        info.lastModified() == _fileTime) {
-        // The same clip, decoded (or on its way) and unchanged on disk: it plays from its start.
-        _playing = false;
-        retireSink();
-        _quietFailures = false;
+    _playing = false;
+    _quietFailures = false;
+    if (info.isFile() && info.absoluteFilePath() == _path && _loadError.isEmpty()) {
+        // The same file again: it plays from its start.
+        post([](PlaybackEngine& e) { e.stop(); });
         return;
     }
-    stop();
-    releaseAudio();
+    ++_generation;
     _path.clear();
     _durationMs = 0;
-    _load = Load::Empty;
+    _heldBytes = 0;
     _loadError.clear();
-    _quietFailures = false;
-    if (!info.isFile() || !info.isReadable())
+    if (!info.isFile() || !info.isReadable()) {
+        if (_engine)
+            post([](PlaybackEngine& e) { e.stop(); });
         throw AudioError(QStringLiteral("Cannot open file: ") + filePath);
-    // The GStreamer decoder wants an absolute path.
+    }
     _path = info.absoluteFilePath();
-    _fileSize = info.size();
-    _fileTime = info.lastModified();
-    // AAC decodes only into a converted format; asking for it at once saves a failed try.
-    const QString suffix = info.suffix().toLower();
-    startDecoding(suffix == QLatin1String("m4a") || suffix == QLatin1String("aac"));
+    post([g = _generation, path = _path](PlaybackEngine& e) { e.open(g, path); });
 }
 
 void QtAudioPlayer::preload(const QString& filePath) {
@@ -190,253 +346,71 @@ void QtAudioPlayer::preload(const QString& filePath) {
 
 void QtAudioPlayer::setLoop(bool loop) {
     _loop = loop;
-    if (_device)
-        _device->setLoop(loop);
+    if (_engine)
+        post([loop](PlaybackEngine& e) { e.setLoop(loop); });
 }
 
 void QtAudioPlayer::setVolume(double volume) {
     _volume = std::isnan(volume) ? 0.0 : std::clamp(volume, 0.0, 1.0);
-    if (_sink)
-        _sink->setVolume(_volume);
+    if (_engine)
+        post([v = _volume](PlaybackEngine& e) { e.setVolume(v); });
 }
 
 void QtAudioPlayer::play() {
     if (_path.isEmpty())
         throw AudioError(QStringLiteral("No source set"));
-    // With no device (or no sound server) a sink never reports a state: never start one.
-    if (QMediaDevices::audioOutputs().isEmpty())
-        throw AudioError(QStringLiteral("No audio output device"));
-    if (_load == Load::Failed)
+    if (!_loadError.isEmpty())
         throw AudioError(_loadError);
     if (_playing)
         return;
     _playing = true;
-    if (_sink && _suspended) {
-        _sink->setVolume(_volume);
-        _sink->resume();
-        _suspended = false;
-        return;
-    }
-    if (_load == Load::Empty)
-        startDecoding(_convertFormat);
-    else if (_load == Load::Ready && !_sink) {
-        const QString error = startSink();
-        if (!error.isEmpty()) {
-            _playing = false;
-            throw AudioError(error);
-        }
-    } else {
-        startWhenEnoughDecoded();
-    }
+    _quietFailures = false;
+    post([loop = _loop, v = _volume](PlaybackEngine& e) { e.play(loop, v); });
 }
 
 void QtAudioPlayer::pause() {
     if (!_playing)
         return;
     _playing = false;
-    if (_sink && !_suspended) {
-        _sink->suspend();
-        _suspended = true;
-    }
+    post([](PlaybackEngine& e) { e.pause(); });
 }
 
 void QtAudioPlayer::stop() {
     _playing = false;
-    retireSink();
-    cancelDecoding();
-    // Nothing is about to play: let the samples go (but a short clip). play() decodes the file
-    // again.
-    releaseUnlessKept();
+    if (_engine)
+        post([](PlaybackEngine& e) { e.stop(); });
 }
 
-void QtAudioPlayer::releaseUnlessKept() {
-    if (_audio && _audio->complete && _audio->data.size() <= kKeepBytes)
-        _load = Load::Ready;
-    else
-        releaseAudio();
-}
-
-void QtAudioPlayer::releaseAudio() {
-    _audio.reset();
-    if (_load != Load::Failed)
-        _load = Load::Empty;
-}
-
-void QtAudioPlayer::startDecoding(bool convertFormat) {
-    cancelDecoding();
-    retireSink();
-    _audio = std::make_shared<DecodedAudio>();
-    _format = QAudioFormat();
-    _load = Load::Decoding;
-    _convertFormat = convertFormat;
-    _decoder = std::make_unique<QAudioDecoder>();
-    if (convertFormat) {
-        QAudioFormat wanted;
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        const int rate = device.isNull() ? 0 : device.preferredFormat().sampleRate();
-        wanted.setSampleRate(rate > 0 ? rate : 44100);
-        wanted.setChannelCount(2);
-        wanted.setSampleFormat(QAudioFormat::Int16);
-        _decoder->setAudioFormat(wanted);
-    }
-    connect(_decoder.get(), &QAudioDecoder::bufferReady, this, &QtAudioPlayer::onBufferReady);
-    connect(_decoder.get(), &QAudioDecoder::finished, this, &QtAudioPlayer::onDecodingFinished);
-    connect(_decoder.get(), qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), this,
-            &QtAudioPlayer::onDecodingError);
-    _decoder->setSource(QUrl::fromLocalFile(_path));
-    _decoder->start();
-}
-
-void QtAudioPlayer::cancelDecoding() {
-    if (!_decoder)
+void QtAudioPlayer::onOpened(int generation, qint64 durationMs, qsizetype heldBytes) {
+    if (generation != _generation)
         return;
-    _decoder->disconnect(this);
-    _decoder->stop();
-    // The decoder may be the sender of the signal being handled: delete it later.
-    _decoder.release()->deleteLater();
-    if (_load == Load::Decoding)
-        _load = Load::Empty;
-}
-
-void QtAudioPlayer::onBufferReady() {
-    while (_decoder && _decoder->bufferAvailable()) {
-        const QAudioBuffer buffer = _decoder->read();
-        if (!buffer.isValid())
-            continue;
-        const QAudioFormat f = buffer.format();
-        if (!_format.isValid()) {
-            _format.setSampleRate(f.sampleRate());
-            _format.setChannelCount(f.channelCount());
-            _format.setChannelConfig(f.channelConfig());
-            _format.setSampleFormat(QAudioFormat::Int16);
-        } else if (f.sampleRate() != _format.sampleRate() ||
-                   f.channelCount() != _format.channelCount()) {
-            onDecodingError();
-            return;
-        }
-        appendAsInt16(buffer, _audio->data);
-    }
-    if (_device)
-        emit _device->readyRead();
-    else
-        startWhenEnoughDecoded();
-}
-
-void QtAudioPlayer::startWhenEnoughDecoded() {
-    if (!_playing || _sink || !_format.isValid() || !_audio)
-        return;
-    if (!_audio->complete && _audio->data.size() < _format.bytesForDuration(kStartMs * 1000))
-        return;
-    const QString error = startSink();
-    if (!error.isEmpty())
-        fail(error);
-}
-
-void QtAudioPlayer::onDecodingFinished() {
-    if (!_decoder)
-        return;
-    onBufferReady();
-    if (!_decoder)
-        return;
-    _decoder->disconnect(this);
-    _decoder.release()->deleteLater();
-    QByteArray& pcm = _audio->data;
-    qint64 frames = _format.isValid() ? pcm.size() / _format.bytesPerFrame() : 0;
-    if (!_convertFormat) {
-        const qint64 exact = oggVorbisFrames(_path);
-        if (exact > 0 && exact < frames && frames - exact <= 4096) {
-            frames = exact;
-            pcm.truncate(frames * _format.bytesPerFrame());
-        }
-    }
-    if (frames == 0) {
-        fail(QStringLiteral("No audio in file: ") + _path);
-        return;
-    }
-    pcm.squeeze();
-    _audio->complete = true;
-    _load = Load::Ready;
-    _durationMs = frames * 1000 / _format.sampleRate();
+    _durationMs = durationMs;
+    _heldBytes = heldBytes;
     emit loaded();
-    if (_device)
-        emit _device->readyRead();
-    else
-        startWhenEnoughDecoded();
 }
 
-void QtAudioPlayer::onDecodingError() {
-    if (!_convertFormat && _audio && _audio->data.isEmpty()) {
-        startDecoding(true);
+void QtAudioPlayer::onStarted(int generation) {
+    if (generation == _generation && _playing)
+        emit started();
+}
+
+void QtAudioPlayer::onFailed(int generation, const QString& error) {
+    if (generation != _generation)
         return;
-    }
-    QString error = _decoder ? _decoder->errorString() : QString();
-    if (error.isEmpty())
-        error = QStringLiteral("Cannot decode file: ") + _path;
-    cancelDecoding();
-    fail(error);
-}
-
-void QtAudioPlayer::fail(const QString& error) {
+    const bool wasPlaying = _playing;
     _playing = false;
-    retireSink();
-    _audio.reset();
-    _load = Load::Failed;
-    _loadError = error;
-    if (!_quietFailures)
+    // A file that cannot be opened fails every later play at once.
+    if (_durationMs == 0)
+        _loadError = error;
+    if (wasPlaying || !_quietFailures)
         emit failed(error);
 }
 
-QString QtAudioPlayer::startSink() {
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull())
-        return QStringLiteral("No audio output device");
-    retireSink();
-    const qint64 bytesPerMs = qint64(_format.bytesForDuration(1000));
-    const qint64 tail = _format.bytesForDuration((kBufferMs + 150) * 1000);
-    auto* sink = new QAudioSink(device, _format);
-    _device = new PcmLoopDevice(_audio, _loop, tail, sink);
-    _device->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    sink->setBufferSize(qsizetype(bytesPerMs * kBufferMs));
-    sink->setVolume(_volume);
-    _sink = sink;
-    connect(sink, &QAudioSink::stateChanged, this, &QtAudioPlayer::onSinkStateChanged);
-    sink->start(_device);
-    if (sink->error() != QAudio::NoError) {
-        retireSink();
-        return QStringLiteral("Cannot open the audio output");
-    }
-    _suspended = false;
-    emit started();
-    return {};
-}
-
-void QtAudioPlayer::retireSink() {
-    if (!_sink)
+void QtAudioPlayer::onFinished(int generation) {
+    if (generation != _generation)
         return;
-    QAudioSink* sink = _sink;
-    _sink = nullptr;
-    _device = nullptr;
-    _suspended = false;
-    sink->disconnect(this);
-    sink->stop();
-    // Its destructor runs the event loop: never destroy it inside one of our calls.
-    sink->deleteLater();
-}
-
-void QtAudioPlayer::onSinkStateChanged() {
-    if (!_sink)
-        return;
-    const QAudio::State state = _sink->state();
-    const QAudio::Error error = _sink->error();
-    if (state == QAudio::StoppedState && error != QAudio::NoError) {
-        fail(QStringLiteral("Audio output failed"));
-    } else if (state == QAudio::IdleState && _device && _device->atEnd()) {
-        // A one-shot source and its trailing silence have been handed over.
-        _playing = false;
-        retireSink();
-        releaseUnlessKept();
-        emit finished();
-    }
+    _playing = false;
+    emit finished();
 }
 
 } // namespace qb

@@ -5,37 +5,45 @@
 #include <memory>
 
 #include <QAudioFormat>
-#include <QByteArray>
-#include <QDateTime>
-#include <QPointer>
 
-class QAudioDecoder;
-class QAudioSink;
+class QThread;
 
 namespace qb {
 
-class PcmLoopDevice;
-struct DecodedAudio;
+class PlaybackEngine;
 
-// The player over Qt Multimedia. The whole file is decoded into memory (16-bit samples at the
-// file's own rate and channel count) and fed to an audio sink from a device that wraps around
-// at the end, so loops have no gap and pause/resume keeps the exact position. Sound starts as
-// soon as the first part is decoded; decoding runs far ahead of playback, and the first wrap
-// waits for the whole file. Decoded audio is held only while the source is playing, paused or
-// about to play; stop() drops it.
+// The thread that every player decodes and feeds its output on. Started by the first player
+// that gets a source, and ended when the last holder lets go of it.
+class AudioThread {
+public:
+    AudioThread();
+    ~AudioThread();
+    AudioThread(const AudioThread&) = delete;
+    AudioThread& operator=(const AudioThread&) = delete;
+    QThread* thread();
+
+private:
+    std::unique_ptr<QThread> _thread;
+};
+
+// The player over Qt Multimedia's audio sink. All audio work happens on the audio thread: the
+// file is decoded a little ahead of the output as it plays (openAudioStream: libsndfile, and
+// FFmpeg for AAC), so memory stays small whatever the file's length, and a loop continues
+// from the end into the start in the middle of one read, without a seam. Pause keeps the
+// exact position. Clips of a few seconds (the alert) are read into memory once and kept.
+// The calls here only post work and never wait for it; what they cannot know at once (a file
+// that does not decode, no output device) arrives as failed().
 class QtAudioPlayer final : public AudioPlayer {
     Q_OBJECT
 public:
-    // How much audio the sink keeps queued: the delay of a volume change, and the margin
-    // against a busy UI thread (the sink is fed from it every 20 ms).
+    // How much audio the output keeps queued: the delay of a volume change, and the margin
+    // against a busy machine.
     static constexpr int kBufferMs = 200;
-    // How much must be decoded before sound starts.
-    static constexpr int kStartMs = 250;
-    // Decoded clips up to this size (a few seconds) stay in memory after they played, for the
-    // next time the same unchanged file is set: an alert then sounds at once.
-    static constexpr qsizetype kKeepBytes = 1 << 20;
+    // Files up to this length are held decoded in memory after the first read.
+    static constexpr int kClipMs = 10000;
 
     explicit QtAudioPlayer(QObject* parent = nullptr);
+    QtAudioPlayer(std::shared_ptr<AudioThread> thread, QObject* parent = nullptr);
     ~QtAudioPlayer() override;
 
     void setSource(const QString& filePath) override;
@@ -49,60 +57,47 @@ public:
     bool isPlaying() const override { return _playing; }
     qint64 durationMs() const override { return _durationMs; }
 
-    // The decoded audio held now: its format and size (for tests and measurements).
-    QAudioFormat decodedFormat() const { return _format; }
-    qsizetype decodedBytes() const;
-    bool isLoaded() const { return _load == Load::Ready; }
+    // Decoded audio held in memory now (a clip; streams hold only a few buffers).
+    qsizetype decodedBytes() const { return _heldBytes; }
+    bool isLoaded() const { return _durationMs > 0; }
 
 signals:
-    // The source has been decoded completely.
+    // The source has been opened: its length is known.
     void loaded();
     // Sound has been handed to the output.
     void started();
 
 private:
-    enum class Load { Empty, Decoding, Ready, Failed };
+    friend class PlaybackEngine; // answers through the on… calls
+    PlaybackEngine& engine();
+    // Runs work on the audio thread with the engine.
+    template <typename F> void post(F&& work);
+    void onOpened(int generation, qint64 durationMs, qsizetype heldBytes);
+    void onFailed(int generation, const QString& error);
+    void onFinished(int generation);
+    void onStarted(int generation);
 
-    void startDecoding(bool convertFormat);
-    void cancelDecoding();
-    void onBufferReady();
-    void onDecodingFinished();
-    void onDecodingError();
-    void startWhenEnoughDecoded();
-    QString startSink();
-    void retireSink();
-    void onSinkStateChanged();
-    void releaseAudio();
-    void releaseUnlessKept();
-    void fail(const QString& error);
-
+    std::shared_ptr<AudioThread> _thread;
+    PlaybackEngine* _engine = nullptr; // lives on the audio thread
+    int _generation = 0;               // of the source; older answers are ignored
     QString _path;
-    qint64 _fileSize = -1; // the file as it was decoded, to notice a change
-    QDateTime _fileTime;
     bool _quietFailures = false; // preloading
+    QString _loadError;          // the source failed to open
     bool _loop = false;
     double _volume = 1.0;
     bool _playing = false;
     qint64 _durationMs = 0;
-
-    Load _load = Load::Empty;
-    QString _loadError;
-    QAudioFormat _format;
-    std::shared_ptr<DecodedAudio> _audio; // shared with the device that plays it
-    std::unique_ptr<QAudioDecoder> _decoder;
-    // Files are decoded in their own format first; some decoders (AAC) only work when asked
-    // for a converted format, so a failure before the first samples retries that way.
-    bool _convertFormat = false;
-
-    // The sink owns the device that feeds it; both go together.
-    QPointer<QAudioSink> _sink;
-    PcmLoopDevice* _device = nullptr;
-    bool _suspended = false;
+    qsizetype _heldBytes = 0;
 };
 
 class QtAudioPlayerFactory final : public AudioPlayerFactory {
 public:
-    std::unique_ptr<AudioPlayer> create() override { return std::make_unique<QtAudioPlayer>(); }
+    std::unique_ptr<AudioPlayer> create() override {
+        return std::make_unique<QtAudioPlayer>(_thread);
+    }
+
+private:
+    std::shared_ptr<AudioThread> _thread = std::make_shared<AudioThread>();
 };
 
 } // namespace qb

@@ -1,7 +1,7 @@
 """Real playback through a private PulseAudio server with a null sink: what the program plays is
 recorded from the sink's monitor and judged by its level over time. Covers seamless loops,
 pause and resume, the fade-out with the alert over it, and a start without any sound server.
-Also prints figures: play-to-sound latency, decode time and memory of the largest loop."""
+Also prints figures: play-to-sound latency and decode time of the largest loop."""
 
 import array
 import json
@@ -284,25 +284,26 @@ class RealPlayback(unittest.TestCase):
         self.assertEqual(events[-1]["event"], "exit")
         print("\nrun without a sound server: %.1f s for a 1.5 s session" % (time.monotonic() - began))
 
-    def test_largest_loop_plays_while_it_is_still_decoding(self):
+    def test_largest_loop_plays_at_once_without_a_gap(self):
         with open(os.path.join(SOURCE, "assets", "sounds", "manifest.json")) as f:
             loops = [os.path.join(SOURCE, "assets", "sounds", "%s.%s" % (s["name"], s["ext"]))
                      for s in json.load(f)["sounds"]]
         largest = max(loops, key=os.path.getsize)
-        run_probe(["decode", largest], self.server.env)  # warm the decoder's plug-in cache
+        _, decoded = run_probe(["decode", largest], self.server.env)
         rec, events = self.record(["play", largest, "1", "1.0", "3000"])
-        loaded, started = first(events, "loaded"), first(events, "started")
+        self.assertNotIn("failed", [e["event"] for e in events])
+        started = first(events, "started")
         onset = rec.onset(threshold=0.005)
         sound = rec.time_of(onset)
-        # Sound began before decoding ended, and went on without a gap.
-        self.assertLess(started["t"], loaded["t"])
+        # Read as it plays: nothing of it is held, and it goes on without a gap.
+        self.assertEqual(first(events, "loaded")["bytes"], 0)
         heard = [rms(rec.samples, i, 480) for i in range(onset, onset + RATE, 480)]
         self.assertGreater(min(heard), 1e-4)
         print("\n%s: %d KiB file; from setting the source: sound handed over after %.0f ms, "
-              "heard after %.0f ms, decoded completely after %.0f ms; %.1f MiB held while "
-              "playing" % (os.path.basename(largest), os.path.getsize(largest) // 1024,
-                           started["sinceSourceMs"], sound - first(events, "play")["t"],
-                           loaded["decodeMs"], loaded["bytes"] / 2 ** 20))
+              "heard after %.0f ms; the whole file decodes in %.0f ms"
+              % (os.path.basename(largest), os.path.getsize(largest) // 1024,
+                 started["sinceSourceMs"], sound - first(events, "play")["t"],
+                 first(decoded, "loaded")["decodeMs"]))
 
 if __name__ == "__main__":
     sys.exit(0 if unittest.main(exit=False, verbosity=2).result.wasSuccessful() else 1)

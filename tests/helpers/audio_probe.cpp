@@ -5,8 +5,9 @@
 //   audio_probe play <file> <loop:0|1> <volume> <runMs>
 //   audio_probe pause <file> <playMs> <pauseMs> <runMs>
 //   audio_probe session <appSupportDir> <assetsDir> <playMs> <runMs>
-//   audio_probe decode <file>
+//   audio_probe decode <file>     (the decoder alone, the whole file)
 
+#include "platform/audio_decoder.h"
 #include "platform/audio_player_qt.h"
 #include "platform/file_picker.h"
 #include "platform/logger.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -193,12 +195,24 @@ int main(int argc, char** argv) {
     }
 
     if (mode == QLatin1String("decode") && args.size() == 2) {
-        qb::QtAudioPlayer player;
-        watch(player, QStringLiteral("player"));
-        QObject::connect(&player, &qb::QtAudioPlayer::loaded, &app, &QCoreApplication::quit);
-        QObject::connect(&player, &qb::AudioPlayer::failed, &app, &QCoreApplication::quit);
-        player.setSource(args.at(1));
-        return app.exec();
+        // The decoder alone, through the whole file: what every player reads.
+        QElapsedTimer clock;
+        clock.start();
+        QString error;
+        auto stream = qb::openAudioStream(args.at(1), error);
+        if (!stream) {
+            emitEvent(QStringLiteral("failed"), {{QStringLiteral("error"), error}});
+            return 0;
+        }
+        std::vector<std::int16_t> buffer(size_t(4096 * stream->channels()));
+        qint64 frames = 0;
+        for (std::int64_t n; (n = stream->read(buffer.data(), 4096)) > 0;)
+            frames += n;
+        emitEvent(QStringLiteral("loaded"),
+                  {{QStringLiteral("decodeMs"), double(clock.nsecsElapsed()) / 1e6},
+                   {QStringLiteral("bytes"), double(frames * stream->channels() * 2)},
+                   {QStringLiteral("durationMs"), double(frames * 1000 / stream->sampleRate())}});
+        return 0;
     }
     return usage();
 }

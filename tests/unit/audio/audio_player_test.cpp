@@ -49,45 +49,29 @@ protected:
     QTemporaryDir tmp;
 };
 
-TEST_F(QtAudioPlayerTest, LoadsTheWholeFileAndKnowsItsLength) {
-    // Twelve seconds: more than a short clip, so it is not kept once stopped.
+TEST_F(QtAudioPlayerTest, StreamsLongFilesAndHoldsShortClips) {
+    // Twelve seconds: longer than a clip, so it is read as it plays and nothing is held.
     const QString path = tmp.path() + "/tone.wav";
     writeWav(path, 48000, 12 * 48000);
     qb::QtAudioPlayer player;
     QSignalSpy loaded(&player, &qb::QtAudioPlayer::loaded);
     player.setSource(path);
-    EXPECT_EQ(player.durationMs(), 0);
+    EXPECT_EQ(player.durationMs(), 0); // known only once the audio thread has opened it
     ASSERT_TRUE(qbtest::waitUntil([&] { return loaded.count() == 1; }, 20000));
     EXPECT_EQ(player.durationMs(), 12000);
-    EXPECT_EQ(player.decodedFormat().sampleRate(), 48000);
-    EXPECT_EQ(player.decodedFormat().channelCount(), 1);
-    EXPECT_EQ(player.decodedBytes(), 12 * 48000 * 2);
-
-    // Stopped, nothing is about to play: the samples go, the length stays known.
-    player.stop();
     EXPECT_EQ(player.decodedBytes(), 0);
-    EXPECT_EQ(player.durationMs(), 12000);
-}
 
-TEST_F(QtAudioPlayerTest, AShortClipStaysDecodedWhileItsFileIsUnchanged) {
-    const QString path = tmp.path() + "/chime.wav";
-    writeWav(path, 48000, 24000);
-    qb::QtAudioPlayer player;
-    QSignalSpy loaded(&player, &qb::QtAudioPlayer::loaded);
-    player.preload(path);
-    ASSERT_TRUE(qbtest::waitUntil([&] { return loaded.count() == 1; }, 20000));
-    player.stop();
-    player.setSource(path);
-    EXPECT_TRUE(player.isLoaded()); // at once, without decoding again
-    EXPECT_EQ(loaded.count(), 1);
-
-    writeWav(path, 48000, 12000); // a new version of the file
-    QFile(path).setFileTime(QDateTime::currentDateTime().addSecs(5),
-                            QFileDevice::FileModificationTime);
-    player.setSource(path);
-    EXPECT_FALSE(player.isLoaded());
+    // Half a second: read into memory once, and kept for the next time it is set.
+    const QString chime = tmp.path() + "/chime.wav";
+    writeWav(chime, 48000, 24000);
+    player.preload(chime);
     ASSERT_TRUE(qbtest::waitUntil([&] { return loaded.count() == 2; }, 20000));
-    EXPECT_EQ(player.durationMs(), 250);
+    EXPECT_EQ(player.durationMs(), 500);
+    EXPECT_EQ(player.decodedBytes(), 24000 * 2);
+    player.stop();
+    player.setSource(chime);
+    EXPECT_TRUE(player.isLoaded()); // at once, without opening it again
+    EXPECT_EQ(loaded.count(), 2);
 }
 
 TEST_F(QtAudioPlayerTest, DecodesTheShippedAlert) {
@@ -124,19 +108,18 @@ TEST_F(QtAudioPlayerTest, ReportsWhatCannotBePlayed) {
     EXPECT_THROW(player.play(), qb::AudioError);
 }
 
-TEST_F(QtAudioPlayerTest, WithoutAnOutputDevicePlayFailsAtOnce) {
+TEST_F(QtAudioPlayerTest, WithoutAnOutputDevicePlayFailsWithoutWaitingForIt) {
     if (!QMediaDevices::audioOutputs().isEmpty())
         GTEST_SKIP() << "a sound server is reachable";
     const QString path = tmp.path() + "/tone.wav";
     writeWav(path, 44100, 4410);
     qb::QtAudioPlayer player;
+    QSignalSpy failed(&player, &qb::AudioPlayer::failed);
     player.setSource(path);
-    try {
-        player.play();
-        FAIL();
-    } catch (const qb::AudioError& e) {
-        EXPECT_EQ(e.message(), "No audio output device");
-    }
+    player.play(); // the device is looked for on the audio thread
+    EXPECT_TRUE(player.isPlaying());
+    ASSERT_TRUE(qbtest::waitUntil([&] { return failed.count() == 1; }, 20000));
+    EXPECT_EQ(failed.first().first().toString(), "No audio output device");
     EXPECT_FALSE(player.isPlaying());
 }
 
