@@ -3,6 +3,7 @@
 #include "l10n/catalog_texts.h"
 
 #include <initializer_list>
+#include <map>
 #include <utility>
 
 namespace qb {
@@ -375,6 +376,16 @@ std::unique_ptr<S> lookupS(const QString& languageCode) {
         QStringLiteral("S.delegate failed to load unsupported locale \"%1\".")
             .arg(languageCode)
             .toStdString());
+}
+
+const S& catalogFor(const QString& languageCode) {
+    // Everything runs on the user-interface thread; the catalogs are small and few.
+    static std::map<QString, std::unique_ptr<S>> catalogs;
+    const QString code = isSupportedLanguage(languageCode) ? languageCode : QStringLiteral("en");
+    std::unique_ptr<S>& slot = catalogs[code];
+    if (!slot)
+        slot = lookupS(code);
+    return *slot;
 }
 
 bool SDelegate::isSupported(const QLocale& locale) const {

@@ -307,6 +307,10 @@ public:
 // UnsupportedLocaleError.
 std::unique_ptr<S> lookupS(const QString& languageCode);
 
+// The one shared catalog of a language, made at its first use and kept until the program ends,
+// so a reference to it never dangles; an unsupported code gives the English one.
+const S& catalogFor(const QString& languageCode);
+
 // The catalog's loader, as the localization mechanism sees it: only supported languages load.
 class SDelegate {
 public:

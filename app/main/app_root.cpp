@@ -34,7 +34,9 @@ AppRoot::AppRoot(QuiboraApp& app, WindowManager& windowManager, DisplayEnumerato
     setFocusPolicy(Qt::NoFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    _screen = new TimerScreen(_app, windowManager, displays, this);
+    _screen = new TimerScreen(appearance, _app.timer(), _app.settings(), _app.history(),
+                              _app.achievements(), _app.audio(), _app.sessionRecorder(),
+                              windowManager, displays, this);
     layout->addWidget(_screen);
     setFocusProxy(_screen);
 }

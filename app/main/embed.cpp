@@ -8,6 +8,7 @@
 #include "platform/display_enumerator.h"
 #include "platform/window_manager.h"
 #include "providers/preference_store.h"
+#include "screens/file_picker_dialog.h"
 
 #include <memory>
 #include <string>
@@ -76,6 +77,7 @@ QbEngine* engineCreate(const QbProjectDescription* project) {
     env.assetsDir = QDir::cleanPath(
         programDir.filePath(QString::fromUtf8(project->assets_path ? project->assets_path : "")));
     env.keepAwake = qb::createPlatformKeepAwake();
+    env.filePicker = std::make_unique<qb::FileDialogPicker>();
     engine->root = std::make_unique<qb::QuiboraApp>(std::move(env));
     return engine.release();
 }

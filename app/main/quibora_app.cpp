@@ -1,7 +1,6 @@
 #include "quibora_app.h"
 
 #include "platform/audio_player_qt.h"
-#include "screens/file_picker_dialog.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,7 +15,7 @@ QuiboraApp::QuiboraApp(AppEnvironment env, QObject* parent)
     if (!_env.audioPlayers)
         _env.audioPlayers = std::make_unique<QtAudioPlayerFactory>();
     if (!_env.filePicker)
-        _env.filePicker = std::make_unique<FileDialogPicker>();
+        _env.filePicker = std::make_unique<NoFilePicker>();
     if (!_env.systemLanguages)
         _env.systemLanguages = [] { return QLocale::system().uiLanguages(); };
     // Audio is released while the event loop still runs: PulseAudio's threads must see their
@@ -36,6 +35,8 @@ QuiboraApp::QuiboraApp(AppEnvironment env, QObject* parent)
 
 QuiboraApp::~QuiboraApp() {
     // Stores go in reverse order of creation; the preference store last, so it can flush.
+    // The recorder first: it takes its callbacks back from the engine.
+    _recorder.reset();
     if (_timer)
         _timer->dispose();
     _appearance.reset();
@@ -109,23 +110,16 @@ AudioProvider& QuiboraApp::audio() {
 }
 
 AppearanceController& QuiboraApp::appearance() {
-    if (_appearance)
-        return *_appearance;
-    _appearance = std::make_unique<AppearanceController>(settings());
-    connect(_appearance.get(), &AppearanceController::languageChanged, this, [this] {
-        if (_appearance->languageCode() != _stringsLanguage)
-            emit catalogChanged();
-    });
+    if (!_appearance)
+        _appearance = std::make_unique<AppearanceController>(settings());
     return *_appearance;
 }
 
-const S& QuiboraApp::strings() {
-    const QString code = appearance().languageCode();
-    if (!_strings || code != _stringsLanguage) {
-        _strings = lookupS(isSupportedLanguage(code) ? code : QStringLiteral("en"));
-        _stringsLanguage = code;
-    }
-    return *_strings;
+SessionRecorder& QuiboraApp::sessionRecorder() {
+    if (!_recorder)
+        _recorder = std::make_unique<SessionRecorder>(timer(), settings(), history(),
+                                                      achievements(), audio(), prefs());
+    return *_recorder;
 }
 
 } // namespace qb

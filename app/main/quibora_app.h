@@ -8,12 +8,13 @@
 #include "platform/logger.h"
 #include "platform/time_service.h"
 #include "providers/achievements_provider.h"
+#include "providers/appearance_controller.h"
 #include "providers/audio_provider.h"
 #include "providers/history_provider.h"
 #include "providers/preference_store.h"
+#include "providers/session_recorder.h"
 #include "providers/settings_provider.h"
 #include "providers/timer_provider.h"
-#include "theme/appearance_controller.h"
 
 #include <functional>
 #include <memory>
@@ -36,15 +37,17 @@ struct AppEnvironment {
     std::function<QStringList()> systemLanguages;
     // Audio players for the sound store; the Qt one when not given.
     std::unique_ptr<AudioPlayerFactory> audioPlayers;
-    // The file-open dialog of the sound store; the native dialog when not given.
+    // The file-open dialog of the sound store (the entry point gives the native one); without
+    // it, adding a sound fails with a log line.
     std::unique_ptr<FilePicker> filePicker;
     // Whether to ask the time service at start (tests without a network turn it off).
     bool syncTime = true;
 };
 
 // The root object: owns the stores, one of each for the whole run, each created at its first
-// lookup and disposed with the root. Also owns what the whole program is drawn with: the
-// appearance (palette, language, direction) and the string catalog in effect.
+// lookup and disposed with the root. Also owns what the whole program is drawn with (the
+// appearance: palette, language, catalog, direction) and the session recorder that ties the
+// timer to the other stores. Part of the core: it knows no widget.
 class QuiboraApp final : public QObject {
     Q_OBJECT
 public:
@@ -58,16 +61,11 @@ public:
     AchievementsProvider& achievements();
     AudioProvider& audio();
     AppearanceController& appearance();
-    // The catalog of the language in effect; replaced (and catalogChanged emitted) when the
-    // language changes.
-    const S& strings();
+    SessionRecorder& sessionRecorder();
 
     Logger& logger() { return *_env.logger; }
     Clock& clock() { return *_env.clock; }
     const AppEnvironment& environment() const { return _env; }
-
-signals:
-    void catalogChanged();
 
 private:
     QString systemLanguage() const;
@@ -82,8 +80,7 @@ private:
     std::unique_ptr<AchievementsProvider> _achievements;
     std::unique_ptr<AudioProvider> _audio;
     std::unique_ptr<AppearanceController> _appearance;
-    std::unique_ptr<S> _strings;
-    QString _stringsLanguage;
+    std::unique_ptr<SessionRecorder> _recorder;
 };
 
 } // namespace qb

@@ -27,4 +27,13 @@ public:
     virtual void clearTemporaryFiles() = 0;
 };
 
+// For a program without a file dialog: every pick fails at once, saying so.
+class NoFilePicker final : public FilePicker {
+public:
+    void pickFile(const QStringList&, std::function<void(FilePickResult)> done) override {
+        done(FilePickResult{{}, {}, QStringLiteral("No file dialog")});
+    }
+    void clearTemporaryFiles() override {}
+};
+
 } // namespace qb

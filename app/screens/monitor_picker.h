@@ -1,13 +1,10 @@
 #pragma once
 
-#include "l10n/app_localizations.h"
 #include "platform/display_enumerator.h"
-#include "theme/app_theme.h"
+#include "providers/appearance_controller.h"
 
 #include <QList>
 #include <QWidget>
-
-#include <functional>
 
 class QLabel;
 
@@ -16,7 +13,7 @@ namespace qb {
 class ListTile;
 
 // The content of the monitor chooser sheet: the title and one row per display, in the
-// enumerator's order. The first display is the primary one.
+// enumerator's order. The first display is the primary one. Follows the appearance while open.
 class MonitorPicker final : public QWidget {
     Q_OBJECT
 public:
@@ -24,7 +21,7 @@ public:
     static constexpr int kTitlePx = 18;
     static constexpr int kIconPx = 24;
 
-    MonitorPicker(const QList<Display>& displays, const S& strings, const AppColors& colors,
+    MonitorPicker(const QList<Display>& displays, AppearanceController& appearance,
                   QWidget* parent = nullptr);
 
     const QList<ListTile*>& rows() const { return _rows; }

@@ -1,7 +1,7 @@
 #include "sound_button.h"
 
 #include "providers/audio_provider.h"
-#include "screen_parts.h"
+#include "widgets/kit/controls.h"
 #include "widgets/kit/icon_font.h"
 
 #include <QPainter>

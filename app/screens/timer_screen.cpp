@@ -4,12 +4,14 @@
 #include "l10n/l10n_helper.h"
 #include "monitor_picker.h"
 #include "providers/audio_provider.h"
-#include "screen_parts.h"
 #include "sound_button.h"
+#include "timer_screen_chips.h"
 #include "widgets/kit/controls.h"
+#include "widgets/kit/cross_fade_slot.h"
 #include "widgets/kit/icon_font.h"
 #include "widgets/kit/modal_layer.h"
 #include "widgets/kit/toast_queue.h"
+#include "widgets/kit/wrapped_text.h"
 #include "widgets/pomodoro_counter.h"
 #include "widgets/quibo_face.h"
 #include "widgets/quibo_ring.h"
@@ -60,9 +62,14 @@ QColor rgba(QRgb c) {
 
 } // namespace
 
-TimerScreen::TimerScreen(QuiboraApp& app, WindowManager& windowManager, DisplayEnumerator& displays,
-                         QWidget* parent)
-    : QWidget(parent), _app(app), _windowManager(windowManager), _displays(displays) {
+TimerScreen::TimerScreen(AppearanceController& appearance, TimerProvider& timer,
+                         SettingsProvider& settings, HistoryProvider& history,
+                         AchievementsProvider& achievements, AudioProvider& audio,
+                         SessionRecorder& recorder, WindowManager& windowManager,
+                         DisplayEnumerator& displays, QWidget* parent)
+    : QWidget(parent), _appearance(appearance), _timer(timer), _settings(settings),
+      _history(history), _achievements(achievements), _audio(audio), _recorder(recorder),
+      _windowManager(windowManager), _displays(displays) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
 
@@ -86,7 +93,7 @@ TimerScreen::TimerScreen(QuiboraApp& app, WindowManager& windowManager, DisplayE
     _ring = new QuiboRing(_mascot);
     _ring->setMaskedToOutline(true);
     _face = new QuiboFace(_mascot);
-    _face->setOnTap([this] { _app.timer().toggleTimer(); });
+    _face->setOnTap([this] { _timer.toggleTimer(); });
     _face->setOnLongPress([this] { onFaceLongPress(); });
     _counter = new PomodoroCounter(_centre);
 
@@ -101,7 +108,7 @@ TimerScreen::TimerScreen(QuiboraApp& app, WindowManager& windowManager, DisplayE
     chips->addWidget(_category, 0, Qt::AlignHCenter);
     connect(_streak, &StreakChip::clicked, this, &TimerScreen::_showStatsSheet);
     connect(_category, &CategoryChip::clicked, this, [this] {
-        if (!_app.timer().isRunning())
+        if (!_timer.isRunning())
             _showCategoryPicker();
     });
 
@@ -127,14 +134,17 @@ TimerScreen::TimerScreen(QuiboraApp& app, WindowManager& windowManager, DisplayE
     _toasts = new ToastQueue(this);
 
     // Follow the stores. The timer notifies on every tick: that path stays narrow.
-    TimerProvider& timer = _app.timer();
-    connect(&timer, &TimerProvider::changed, this, &TimerScreen::onTimerChanged);
-    connect(&_app.settings(), &SettingsProvider::changed, this, &TimerScreen::onStoresChanged);
-    connect(&_app.history(), &HistoryProvider::changed, this, &TimerScreen::onStoresChanged);
-    connect(&_app.audio(), &AudioProvider::changed, this, &TimerScreen::onAudioChanged);
-    connect(&_app.appearance(), &AppearanceController::colorsChanged, this,
-            &TimerScreen::applyColors);
-    connect(&_app, &QuiboraApp::catalogChanged, this, &TimerScreen::applyTexts);
+    connect(&_timer, &TimerProvider::changed, this, &TimerScreen::onTimerChanged);
+    connect(&_settings, &SettingsProvider::changed, this, &TimerScreen::onStoresChanged);
+    connect(&_history, &HistoryProvider::changed, this, &TimerScreen::onStoresChanged);
+    connect(&_audio, &AudioProvider::changed, this, &TimerScreen::onAudioChanged);
+    connect(&_appearance, &AppearanceController::colorsChanged, this, &TimerScreen::applyColors);
+    connect(&_appearance, &AppearanceController::languageChanged, this, &TimerScreen::applyTexts);
+    // What a finished focus session brings: the first new achievement, then the rating prompt.
+    connect(&_recorder, &SessionRecorder::achievementUnlocked, this,
+            &TimerScreen::_showAchievementToast);
+    connect(&_recorder, &SessionRecorder::focusSessionRecorded, this,
+            &TimerScreen::_checkRatePrompt);
 
     // Window events, display changes and the application's return to the foreground.
     connect(&_windowManager, &WindowManager::enteredFullScreen, this, [this] {
@@ -187,7 +197,7 @@ void TimerScreen::afterFirstFrame() {
     if (_firstFrameDone)
         return;
     _firstFrameDone = true;
-    _app.achievements().checkEarlyBird();
+    _achievements.checkEarlyBird();
     _registerTimerCallback();
     _checkFirstLaunch();
     _focusBack();
@@ -197,56 +207,7 @@ void TimerScreen::_registerTimerCallback() {
     if (_callbackRegistered)
         return;
     _callbackRegistered = true;
-    TimerProvider* timer = &_app.timer();
-    SettingsProvider* settings = &_app.settings();
-    AudioProvider* sound = &_app.audio();
-    const auto applyDurations = [timer, settings] {
-        timer->setUserDurations(settings->focusDuration(), settings->breakDuration(),
-                                settings->longBreakInterval(), settings->longBreakDuration());
-    };
-    applyDurations();
-    // The stores live with the root; the screen may not, so the recording checks it still exists.
-    const QPointer<TimerScreen> self(this);
-    timer->onStart = [timer, sound, applyDurations] {
-        applyDurations();
-        sound->prepareAlert();
-        if (!timer->isBreak())
-            sound->startAmbientSound();
-    };
-    timer->onPause = [timer, sound] {
-        if (!timer->isBreak())
-            sound->pauseAmbientSound();
-    };
-    timer->onComplete = [timer, sound, self] {
-        // Called before the engine moves on, so isBreak still tells the finished session.
-        const bool wasBreak = timer->isBreak();
-        if (!wasBreak)
-            sound->stopAmbientSound();
-        sound->playFocusCompleteSound();
-        if (self)
-            self->_onTimerComplete(wasBreak);
-    };
-}
-
-void TimerScreen::_onTimerComplete(bool wasBreak) {
-    if (wasBreak)
-        return;
-    const QString category = _app.settings().currentCategory();
-    _app.achievements().incrementPomodoros();
-    _app.history().addPomodoro(category);
-    _app.history().addFocusTime(qint64(_app.settings().focusDuration()) * 60000, category);
-    // The rest runs once the engine has finished its own completion.
-    QMetaObject::invokeMethod(this, &TimerScreen::_finishRecording, Qt::QueuedConnection);
-}
-
-void TimerScreen::_finishRecording() {
-    PreferenceStore& prefs = _app.prefs();
-    const QString key = QString::fromLatin1(kCompletedSessionsKey);
-    prefs.setInt(key, prefs.getInt(key).value_or(0) + 1);
-    const QList<Achievement> unlocked = _app.achievements().checkAchievements();
-    if (!unlocked.isEmpty())
-        _showAchievementToast(unlocked.first());
-    _checkRatePrompt();
+    _recorder.registerTimerCallbacks();
 }
 
 void TimerScreen::_checkFirstLaunch() {
@@ -271,7 +232,7 @@ bool TimerScreen::_handleKeyEvent(QKeyEvent* event) {
         return false;
     switch (event->key()) {
     case Qt::Key_Space:
-        _app.timer().toggleTimer();
+        _timer.toggleTimer();
         return true;
     case Qt::Key_Escape:
         if (_isFullscreen)
@@ -296,21 +257,18 @@ bool TimerScreen::_handleKeyEvent(QKeyEvent* event) {
 void TimerScreen::resetFocusSession() {
     // A running focus session has its ambient sound playing; only the face's long press may
     // end it.
-    const TimerProvider& timer = _app.timer();
-    if (timer.isRunning() && !timer.isBreak())
+    if (_timer.isRunning() && !_timer.isBreak())
         return;
-    _app.timer().resetTimer(_app.settings().focusDuration());
+    _timer.resetTimer(_settings.focusDuration());
 }
 
 void TimerScreen::onFaceLongPress() {
-    TimerProvider& timer = _app.timer();
-    SettingsProvider& settings = _app.settings();
-    if (timer.isBreak()) {
-        timer.skipSession(settings.focusDuration(), settings.breakDuration());
+    if (_timer.isBreak()) {
+        _timer.skipSession(_settings.focusDuration(), _settings.breakDuration());
         return;
     }
-    _app.audio().stopAmbientSound();
-    timer.resetTimer(settings.focusDuration());
+    _audio.stopAmbientSound();
+    _timer.resetTimer(_settings.focusDuration());
 }
 
 // --- window and displays ----------------------------------------------------------------------
@@ -346,7 +304,7 @@ void TimerScreen::_checkDisplayCount() {
 
 void TimerScreen::_showMonitorPicker() {
     const QList<Display> displays = _displays.displays();
-    auto* picker = new MonitorPicker(displays, _app.strings(), _app.appearance().colors());
+    auto* picker = new MonitorPicker(displays, _appearance);
     BottomSheet* sheet = openSheet(picker, false);
     const QPointer<BottomSheet> guard(sheet);
     connect(picker, &MonitorPicker::displayChosen, this, [this, guard](const Display& display) {
@@ -368,15 +326,15 @@ void TimerScreen::_focusBack() {
 // --- sheets and notices -------------------------------------------------------------------
 
 void TimerScreen::_showAchievementToast(const Achievement& achievement) {
-    const AppColors chosen = AppTheme::colorsFor(_app.settings().currentTheme());
-    _toasts->show(new AchievementToast(achievement, _app.strings(), chosen), chosen.accent,
+    const AppColors chosen = AppTheme::colorsFor(_settings.currentTheme());
+    _toasts->show(new AchievementToast(achievement, _appearance.strings(), chosen), chosen.accent,
                   kToastMs);
 }
 
 // --- keeping the view in step ---------------------------------------------------------------
 
 void TimerScreen::onTimerChanged() {
-    const TimerProvider& timer = _app.timer();
+    const TimerProvider& timer = _timer;
     // Each setter ignores a value it already shows; the ring also skips sub-pixel moves.
     _ring->setProgress(timer.progress());
     _face->setMinutes(timer.formattedMinutes());
@@ -386,14 +344,14 @@ void TimerScreen::onTimerChanged() {
 }
 
 void TimerScreen::onSessionStateChanged() {
-    const bool breakChanged = _app.timer().isBreak() != _shownBreak;
+    const bool breakChanged = _timer.isBreak() != _shownBreak;
     applySessionState();
     if (breakChanged)
         showBottomChip(true);
 }
 
 void TimerScreen::applySessionState() {
-    const TimerProvider& timer = _app.timer();
+    const TimerProvider& timer = _timer;
     _shownRunning = timer.isRunning();
     _shownBreak = timer.isBreak();
     _face->setRunning(_shownRunning);
@@ -402,30 +360,30 @@ void TimerScreen::applySessionState() {
 }
 
 void TimerScreen::onStoresChanged() {
-    const SettingsProvider& settings = _app.settings();
-    const HistoryProvider& history = _app.history();
+    const SettingsProvider& settings = _settings;
+    const HistoryProvider& history = _history;
     const QSize counterBefore = _counter->sizeHint();
     _counter->setCompleted(int(history.todayPomodoros()));
     _counter->setGoal(settings.dailyGoal());
     _streak->setStreak(history.currentStreak());
-    _category->setName(L10nHelper::categoryName(_app.strings(), settings.currentCategory()));
+    _category->setName(L10nHelper::categoryName(_appearance.strings(), settings.currentCategory()));
     // The counter is placed by hand, centred under the mascot: a new size needs a new place.
     if (_counter->sizeHint() != counterBefore)
         placeChildren();
 }
 
 void TimerScreen::onAudioChanged() {
-    if (_app.timer().isBreak())
+    if (_timer.isBreak())
         return;
     if (auto* button = qobject_cast<SoundButton*>(_bottomSlot->current()))
         button->update();
 }
 
 void TimerScreen::showBottomChip(bool animate) {
-    const AppColors& colors = _app.appearance().colors();
+    const AppColors& colors = _appearance.colors();
     QWidget* chip;
     if (_shownBreak) {
-        chip = new BreakChip(_app.strings().breakTime(), colors);
+        chip = new BreakChip(_appearance.strings().breakTime(), colors);
     } else {
         chip = new SoundButton(colors);
     }
@@ -434,7 +392,7 @@ void TimerScreen::showBottomChip(bool animate) {
 }
 
 void TimerScreen::applyColors() {
-    const AppColors& c = _app.appearance().colors();
+    const AppColors& c = _appearance.colors();
     const QColor accent = rgba(c.accent);
     _ring->setColor(accent);
     _face->setColor(accent);
@@ -456,9 +414,9 @@ void TimerScreen::applyColors() {
 }
 
 void TimerScreen::applyTexts() {
-    const S& s = _app.strings();
+    const S& s = _appearance.strings();
     _streak->setLabel(s.dayStreak());
-    _category->setName(L10nHelper::categoryName(s, _app.settings().currentCategory()));
+    _category->setName(L10nHelper::categoryName(s, _settings.currentCategory()));
     _hints->setText(s.keyboardHints());
     if (auto* chip = qobject_cast<BreakChip*>(_bottomSlot->current()))
         chip->setText(s.breakTime());
@@ -556,7 +514,7 @@ void TimerScreen::showEvent(QShowEvent* event) {
 
 void TimerScreen::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    p.fillRect(event->rect(), rgba(_app.appearance().colors().background));
+    p.fillRect(event->rect(), rgba(_appearance.colors().background));
 }
 
 } // namespace qb

@@ -1,11 +1,18 @@
 #pragma once
 
-#include "main/quibora_app.h"
+#include "l10n/app_localizations.h"
 #include "platform/display_enumerator.h"
 #include "platform/window_manager.h"
 #include "providers/achievements_provider.h"
+#include "providers/appearance_controller.h"
+#include "providers/audio_provider.h"
+#include "providers/history_provider.h"
+#include "providers/session_recorder.h"
+#include "providers/settings_provider.h"
+#include "providers/timer_provider.h"
 
-#include <QPointer>
+#include <functional>
+
 #include <QTimer>
 #include <QWidget>
 
@@ -27,7 +34,8 @@ class WrappedText;
 
 // The program's only screen: the mascot with the remaining time, the day's sessions, the streak
 // and the category, the sound control, and the window's buttons. It turns keys into timer
-// commands and records every finished focus session. Sheets open over it.
+// commands and shows what the session recorder reports of finished sessions. Sheets open
+// over it.
 //
 // While a session runs the timer notifies every 16 ms; the screen then only hands the new
 // progress and digits to the ring and the face, which repaint what changed on screen.
@@ -42,11 +50,13 @@ public:
     static constexpr int kCrossFadeMs = 400;
     static constexpr int kFullscreenPauseMs = 50;
     static constexpr int kToastMs = 3000;
-    static constexpr const char* kCompletedSessionsKey = "totalCompletedSessions";
 
-    // The window manager and the display enumerator must outlive the screen.
-    TimerScreen(QuiboraApp& app, WindowManager& windowManager, DisplayEnumerator& displays,
-                QWidget* parent = nullptr);
+    // The stores, the recorder, the window manager and the display enumerator must outlive the
+    // screen.
+    TimerScreen(AppearanceController& appearance, TimerProvider& timer, SettingsProvider& settings,
+                HistoryProvider& history, AchievementsProvider& achievements, AudioProvider& audio,
+                SessionRecorder& recorder, WindowManager& windowManager,
+                DisplayEnumerator& displays, QWidget* parent = nullptr);
     ~TimerScreen() override;
 
     // The work that runs once after the first frame: the early-bird check, the timer callbacks
@@ -83,10 +93,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    // Start-up and the timer's callbacks.
+    // Start-up and the timer's callbacks (the recorder does the work).
     void _registerTimerCallback();
-    void _onTimerComplete(bool wasBreak);
-    void _finishRecording();
     void _checkFirstLaunch();
     void _checkRatePrompt();
 
@@ -109,7 +117,7 @@ private:
     void _showCategoryPicker();
     void _showAchievementToast(const Achievement& achievement);
     BottomSheet* openSheet(QWidget* content, bool fullHeight);
-    BottomSheet* openPlaceholderSheet(const QString& title, bool fullHeight);
+    BottomSheet* openPlaceholderSheet(std::function<QString(const S&)> title, bool fullHeight);
 
     // Keeping the view in step with the stores.
     void onTimerChanged();
@@ -123,7 +131,13 @@ private:
     void showBottomChip(bool animate);
     void placeChildren();
 
-    QuiboraApp& _app;
+    AppearanceController& _appearance;
+    TimerProvider& _timer;
+    SettingsProvider& _settings;
+    HistoryProvider& _history;
+    AchievementsProvider& _achievements;
+    AudioProvider& _audio;
+    SessionRecorder& _recorder;
     WindowManager& _windowManager;
     DisplayEnumerator& _displays;
 

@@ -3,6 +3,7 @@
 #include "timer_screen.h"
 
 #include "widgets/kit/controls.h"
+#include "widgets/kit/follow_appearance.h"
 #include "widgets/kit/modal_layer.h"
 
 #include <QLabel>
@@ -11,36 +12,42 @@
 namespace qb {
 
 BottomSheet* TimerScreen::openSheet(QWidget* content, bool fullHeight) {
-    auto* sheet = new BottomSheet(this, content, _app.appearance().colors().surface);
+    auto* sheet = new BottomSheet(this, content, _appearance);
     sheet->setMaxHeightFraction(fullHeight ? 1.0 : 0.9);
     sheet->open();
     return sheet;
 }
 
-BottomSheet* TimerScreen::openPlaceholderSheet(const QString& title, bool fullHeight) {
+BottomSheet* TimerScreen::openPlaceholderSheet(std::function<QString(const S&)> title,
+                                               bool fullHeight) {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 20);
-    column->addWidget(
-        makeText(title, 18, QColor::fromRgba(_app.appearance().colors().text), QFont::Bold));
+    QLabel* heading = makeText(QString(), 18, Qt::white, QFont::Bold);
+    column->addWidget(heading);
     column->addSpacing(160);
+    followColors(content, _appearance, [heading](const AppColors& c) {
+        setTextColor(heading, QColor::fromRgba(c.text));
+    });
+    followLanguage(content, _appearance,
+                   [heading, title](const S& s) { heading->setText(title(s)); });
     return openSheet(content, fullHeight);
 }
 
 void TimerScreen::_showSettingsSheet() {
-    openPlaceholderSheet(_app.strings().settings(), false);
+    openPlaceholderSheet([](const S& s) { return s.settings(); }, false);
 }
 
 void TimerScreen::_showStatsSheet() {
-    openPlaceholderSheet(_app.strings().statistics(), true);
+    openPlaceholderSheet([](const S& s) { return s.statistics(); }, true);
 }
 
 void TimerScreen::_showAchievementsSheet() {
-    openPlaceholderSheet(_app.strings().achievements(), true);
+    openPlaceholderSheet([](const S& s) { return s.achievements(); }, true);
 }
 
 void TimerScreen::_showCategoryPicker() {
-    openPlaceholderSheet(_app.strings().selectCategory(), true);
+    openPlaceholderSheet([](const S& s) { return s.selectCategory(); }, true);
 }
 
 } // namespace qb

@@ -134,6 +134,18 @@ class App:
             time.sleep(0.05)
         raise AssertionError("preferences never matched; last: " + json.dumps(self.prefs()))
 
+    def wait_output(self, text, timeout=30):
+        """Waits until the program's log holds the text; returns the log."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            out = self.output()
+            if text in out:
+                return out
+            if self.proc.poll() is not None:
+                raise RuntimeError("program exited early: " + out)
+            time.sleep(0.05)
+        raise AssertionError(f"never logged {text!r}; log: " + self.output())
+
     def close_window(self, timeout=15):
         subprocess.run(["wmctrl", "-i", "-c", self.window], env=self.desktop.env, check=True)
         return self.proc.wait(timeout)

@@ -3,7 +3,6 @@ private sound server: Space starts it with the chosen ambient sound, it runs to 
 the preference file then holds the day's history, the first achievement and the counters; the
 ambient sound was faded out and the alert played."""
 import json
-import time
 
 import qbharness
 from test_audio_playback import PulseServer
@@ -27,7 +26,9 @@ def run(server):
         "selectedSoundId": "rain",
     }, extra_env={"PULSE_SERVER": server.env["PULSE_SERVER"]}) as (desktop, app):
         app.wait_window()
-        time.sleep(1)  # past the first frame: the callbacks are registered
+        # The library is listed after the first frame, just before the callbacks are
+        # registered in the same turn of the event loop.
+        app.wait_output(" sounds from storage")
         app.key("space")
         started = app.wait_prefs(lambda p: "timerEndTime" in p)
         assert started["timerTotalSeconds"] == 60, started

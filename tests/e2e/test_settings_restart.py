@@ -1,4 +1,5 @@
-"""Seeded settings reach the real program, and the file read back after it closes still holds them."""
+"""Seeded settings reach the real program, the file read back after it has closed still holds
+them, and a second start reads them again."""
 import qbharness
 
 
@@ -9,11 +10,22 @@ def main():
         app.wait_window()
         # R resets to the current category's focus length: the stored 40 minutes.
         app.key("r")
-        prefs = app.wait_prefs(lambda p: p.get("timerTotalSeconds") == 40 * 60)
+        app.wait_prefs(lambda p: p.get("timerTotalSeconds") == 40 * 60)
         assert app.close_window() == 0, app.output()
-        for key, value in seeded.items():
-            assert prefs.get(key) == value, (key, prefs.get(key))
-        assert isinstance(app.prefs()["volume"], float), "a double must stay a double"
+        # Read only once the program has ended: its last write is the one that counts.
+        saved = app.prefs()
+    for key, value in seeded.items():
+        assert saved.get(key) == value, (key, saved.get(key))
+    assert isinstance(saved["volume"], float), "a double must stay a double"
+    assert saved["timerTotalSeconds"] == 40 * 60, saved
+
+    # The next start reads the file that the first one left.
+    with qbharness.running_app(prefs=saved) as (desktop, app):
+        app.wait_window()
+        app.key("r")
+        again = app.wait_prefs(lambda p: p.get("timerTotalSeconds") == 40 * 60)
+        assert again.get("currentCategory") == "Yoga", again
+        assert app.close_window() == 0, app.output()
 
 
 if __name__ == "__main__":

@@ -112,9 +112,9 @@ QImage render(const Scene& s) {
         press(screen, Qt::Key_M);
     if (s.toast) {
         const qb::AppColors c = qb::AppTheme::colorsFor(app.settings().currentTheme());
-        screen->toasts()->show(
-            new qb::AchievementToast(app.achievements().achievements().first(), app.strings(), c),
-            c.accent);
+        screen->toasts()->show(new qb::AchievementToast(app.achievements().achievements().first(),
+                                                        app.appearance().strings(), c),
+                               c.accent);
     }
     wait(s.monitorChooser || s.toast ? 600 : 450); // sheets, notices and the mouth settle
 

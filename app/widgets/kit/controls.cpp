@@ -35,6 +35,12 @@ qreal roundedRadius(int radius, const QRectF& r) {
 
 } // namespace
 
+void paintPill(QPainter& p, const QRectF& r, const QColor& fill) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(r, r.height() / 2.0, r.height() / 2.0);
+}
+
 QFont kitFont(int pixelSize, QFont::Weight weight) {
     QFont f = QApplication::font();
     f.setPixelSize(pixelSize);
@@ -46,11 +52,15 @@ QLabel* makeText(const QString& text, int pixelSize, const QColor& color, QFont:
                  QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(kitFont(pixelSize, weight));
+    setTextColor(label, color);
+    return label;
+}
+
+void setTextColor(QLabel* label, const QColor& color) {
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, color);
     pal.setColor(QPalette::Text, color);
     label->setPalette(pal);
-    return label;
 }
 
 namespace {

@@ -21,9 +21,14 @@ namespace qb {
 // A label in one colour at a pixel size; word-wrapped when asked.
 QLabel* makeText(const QString& text, int pixelSize, const QColor& color,
                  QFont::Weight weight = QFont::Normal, QWidget* parent = nullptr);
+// Recolours a label made by makeText (a theme change while it shows).
+void setTextColor(QLabel* label, const QColor& color);
 
 // The application font at a pixel size and weight.
 QFont kitFont(int pixelSize, QFont::Weight weight = QFont::Normal);
+
+// Fills a rounded pill (ends of half its height) with no outline.
+void paintPill(QPainter& p, const QRectF& r, const QColor& fill);
 
 // Text fields in the palette, white text and a half-transparent white hint:
 // filled with the card colour, corners of radius 12, no outline, padding 16 x 12;

@@ -1,5 +1,7 @@
 #include "modal_layer.h"
 
+#include "providers/appearance_controller.h"
+
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
@@ -44,6 +46,7 @@ public:
         layout->addWidget(_scroll);
     }
 
+    QColor background() const { return _background; }
     void setBackground(const QColor& color) {
         if (color == _background)
             return;
@@ -121,6 +124,16 @@ void ModalLayer::setScrimColor(const QColor& color) {
 
 void ModalLayer::setBackground(QRgb color) {
     _panel->setBackground(QColor::fromRgba(color));
+}
+
+QRgb ModalLayer::background() const {
+    return _panel->background().rgba();
+}
+
+void ModalLayer::followAppearance(AppearanceController& appearance) {
+    setBackground(appearance.colors().surface);
+    connect(&appearance, &AppearanceController::colorsChanged, this,
+            [this, &appearance] { setBackground(appearance.colors().surface); });
 }
 
 void ModalLayer::setCornerRadius(qreal radius) {
@@ -332,6 +345,11 @@ BottomSheet::BottomSheet(QWidget* host, QWidget* content, QRgb background)
     setEasing(QEasingCurve::OutCubic, QEasingCurve::InCubic);
 }
 
+BottomSheet::BottomSheet(QWidget* host, QWidget* content, AppearanceController& appearance)
+    : BottomSheet(host, content, appearance.colors().surface) {
+    followAppearance(appearance);
+}
+
 void BottomSheet::setMaxHeightFraction(qreal fraction) {
     _maxHeightFraction = std::clamp(fraction, 0.0, 1.0);
     relayout();
@@ -353,6 +371,11 @@ CenteredDialog::CenteredDialog(QWidget* host, QWidget* content, QRgb background)
     : ModalLayer(host, content, background, kDefaultRadius, true) {
     setAnimationDurations(150, 150);
     setEasing(QEasingCurve::OutCubic, QEasingCurve::OutCubic);
+}
+
+CenteredDialog::CenteredDialog(QWidget* host, QWidget* content, AppearanceController& appearance)
+    : CenteredDialog(host, content, appearance.colors().surface) {
+    followAppearance(appearance);
 }
 
 void CenteredDialog::setPanelWidth(int width) {

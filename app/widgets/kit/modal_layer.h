@@ -13,6 +13,7 @@ class QVariantAnimation;
 
 namespace qb {
 
+class AppearanceController;
 class ModalPanel;
 
 // A modal overlay laid over a host widget (the window's content): a scrim over the whole host
@@ -46,6 +47,11 @@ public:
     void setScrimColor(const QColor& color);
     // The panel's colour; may change while open (theme change).
     void setBackground(QRgb color);
+    QRgb background() const;
+    // The panel takes the palette's surface colour now and on every colour step, so an open
+    // layer recolours with a theme change. The layer's content follows on its own
+    // (followColors, followLanguage).
+    void followAppearance(AppearanceController& appearance);
     void setCornerRadius(qreal radius);
     void setAnimationDurations(int openMs, int closeMs);
 
@@ -119,6 +125,8 @@ public:
 
     // Takes ownership of the content. The sheet is not shown until open().
     BottomSheet(QWidget* host, QWidget* content, QRgb background);
+    // The same on the surface colour of the appearance, followed while open.
+    BottomSheet(QWidget* host, QWidget* content, AppearanceController& appearance);
 
     // Largest height as a fraction of the host's height (default 1: content-sized).
     void setMaxHeightFraction(qreal fraction);
@@ -145,6 +153,8 @@ public:
 
     // Takes ownership of the content. The dialog is not shown until open().
     CenteredDialog(QWidget* host, QWidget* content, QRgb background);
+    // The same on the surface colour of the appearance, followed while open.
+    CenteredDialog(QWidget* host, QWidget* content, AppearanceController& appearance);
 
     // Panel width (0: the content's width hint).
     void setPanelWidth(int width);

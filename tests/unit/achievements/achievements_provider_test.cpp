@@ -248,16 +248,16 @@ TEST(AchievementsProvider, StreakReachedInARunCountsFromTheNextStartWithTheHisto
     EXPECT_EQ(ids(next.checkAchievements()), QStringList{"streak_3"});
 }
 
-TEST(AchievementsProvider, DailyGoalUnlocksWhenTodaysSessionsReachTheGoal) {
-    for (const qint64 goal : {2, 0}) {
-        SCOPED_TRACE(goal);
-        World w;
-        // What the root gives: today's sessions from the history against the category's goal.
-        w.start([&w, goal] { return goal > 0 && w.history->todayPomodoros() >= goal; });
-        EXPECT_EQ(ids(w.finishSession()), QStringList{"first_focus"});
-        EXPECT_EQ(ids(w.finishSession()), goal == 2 ? QStringList{"daily_goal"} : QStringList{});
-        EXPECT_TRUE(w.finishSession().isEmpty());
-    }
+// The store asks its predicate at every check and unlocks "daily_goal" once it answers yes; the
+// root's predicate (today's sessions against the category's goal) is tested with the root.
+TEST(AchievementsProvider, DailyGoalUnlocksOnceWhenThePredicateSaysItIsReached) {
+    World w;
+    bool reached = false;
+    w.start([&reached] { return reached; });
+    EXPECT_EQ(ids(w.finishSession()), QStringList{"first_focus"});
+    reached = true;
+    EXPECT_EQ(ids(w.finishSession()), QStringList{"daily_goal"});
+    EXPECT_TRUE(w.finishSession().isEmpty());
 }
 
 } // namespace

@@ -9,12 +9,14 @@
 #include "providers/audio_provider.h"
 #include "screens/achievement_toast.h"
 #include "screens/monitor_picker.h"
-#include "screens/screen_parts.h"
 #include "screens/sound_button.h"
+#include "screens/timer_screen_chips.h"
 #include "widgets/kit/controls.h"
+#include "widgets/kit/cross_fade_slot.h"
 #include "widgets/kit/icon_font.h"
 #include "widgets/kit/modal_layer.h"
 #include "widgets/kit/toast_queue.h"
+#include "widgets/kit/wrapped_text.h"
 #include "widgets/pomodoro_counter.h"
 #include "widgets/quibo_face.h"
 #include "widgets/quibo_face_parts.h"
@@ -27,6 +29,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -66,7 +69,9 @@ protected:
         app = std::make_unique<qb::QuiboraApp>(std::move(env));
         displays.setDisplays({display("one", 1920, 1080, 0)});
         qbtest::drainEvents();
-        screen = std::make_unique<qb::TimerScreen>(*app, windowManager, displays);
+        screen = std::make_unique<qb::TimerScreen>(
+            app->appearance(), app->timer(), app->settings(), app->history(), app->achievements(),
+            app->audio(), app->sessionRecorder(), windowManager, displays);
         screen->resize(800, 600);
         screen->show();
         screen->activateWindow();
@@ -278,6 +283,31 @@ TEST_F(TimerScreenTest, ButtonsAndChipsOpenTheirSheetsWhichKeepTheKeys) {
     }
     click(screen->closeButton());
     EXPECT_EQ(windowManager.calls, QStringList{"close"});
+}
+
+// An open sheet follows the appearance: a theme change recolours its panel and its text, a
+// language change re-translates it, without reopening.
+TEST_F(TimerScreenTest, AnOpenSheetRecoloursAndRetranslates) {
+    click(screen->settingsButton());
+    qb::ModalLayer* layer = openLayer();
+    ASSERT_NE(layer, nullptr);
+    auto* heading = layer->content()->findChild<QLabel*>();
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->text(), QStringLiteral("Settings"));
+    const qb::AppColors first = app->appearance().colors();
+    EXPECT_EQ(layer->background(), first.surface);
+
+    app->settings().setTheme(qb::AppThemeType::forest);
+    const qb::AppColors forest = qb::AppTheme::colorsFor(qb::AppThemeType::forest);
+    ASSERT_NE(forest.surface, first.surface);
+    EXPECT_TRUE(qbtest::waitUntil([&] { return layer->background() == forest.surface; }, 2000));
+    EXPECT_EQ(heading->palette().color(QPalette::WindowText), QColor::fromRgba(forest.text));
+
+    app->settings().setLocale(QStringLiteral("de"));
+    qbtest::drainEvents();
+    EXPECT_EQ(heading->text(), qb::catalogFor(QStringLiteral("de")).settings());
+    EXPECT_NE(heading->text(), QStringLiteral("Settings"));
+    EXPECT_EQ(openLayer(), layer) << "still the same sheet";
 }
 
 // --- displays -------------------------------------------------------------------------------

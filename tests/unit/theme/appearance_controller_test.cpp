@@ -1,8 +1,8 @@
 #include "platform/logger.h"
+#include "providers/appearance_controller.h"
 #include "providers/preference_store.h"
 #include "providers/settings_provider.h"
 #include "support/test_support.h"
-#include "theme/appearance_controller.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -112,10 +112,15 @@ TEST_F(AppearanceFixture, LanguageFollowsTheChoiceElseTheSystemAndArabicRunsRigh
     EXPECT_EQ(appearance->languageCode(), "de");
     EXPECT_EQ(appearance->layoutDirection(), Qt::LeftToRight);
 
+    // The catalog goes with the language; the one held before stays valid.
+    const S& german = appearance->strings();
+    EXPECT_EQ(german.settings(), lookupS("de")->settings());
     settings->setLocale("ar");
     EXPECT_EQ(appearance->languageCode(), "ar");
     EXPECT_EQ(appearance->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(appearance->strings().settings(), lookupS("ar")->settings());
+    EXPECT_EQ(german.settings(), lookupS("de")->settings());
 
     settings->setFocusDuration(30);
     EXPECT_EQ(spy.count(), 1) << "no signal without a change of language";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "l10n/app_localizations.h"
 #include "providers/settings_provider.h"
 #include "theme/app_theme.h"
 
@@ -9,9 +10,10 @@
 
 namespace qb {
 
-// What the whole program is drawn with right now: follows the settings store, recolours with a
-// short transition when the current category's theme changes, and tracks the language in
-// effect and its layout direction.
+// What the whole program is drawn with right now, the one channel through which views get their
+// colours and texts: follows the settings store, recolours with a short transition when the
+// current category's theme changes, and tracks the language in effect, its catalog and its
+// layout direction. Views hold a reference to it and subscribe to its two signals.
 class AppearanceController final : public QObject {
     Q_OBJECT
 public:
@@ -30,10 +32,14 @@ public:
 
     QString languageCode() const { return _language; }
     Qt::LayoutDirection layoutDirection() const;
+    // The catalog of the language in effect. Catalogs live for the whole run, so a view may
+    // keep the reference; after languageChanged it asks again for the new one.
+    const S& strings() const { return catalogFor(_language); }
 
 signals:
     // Emitted on every step of a transition and when it ends; views repaint.
     void colorsChanged();
+    // The language in effect changed, and with it the catalog and the direction.
     void languageChanged();
 
 private:

@@ -3,18 +3,10 @@
 #include "theme/app_theme.h"
 #include "widgets/kit/controls.h"
 
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
-class QVariantAnimation;
-
-class QPainter;
-
 namespace qb {
-
-// Fills a rounded pill (ends of half its height) with no outline.
-void paintPill(QPainter& p, const QRectF& r, const QColor& fill);
 
 // The streak chip of the timer screen: a fire, the streak as a number and the "day streak"
 // text, on a pill of the surface colour. Clickable.
@@ -109,60 +101,6 @@ protected:
 private:
     QString _text;
     AppColors _colors;
-};
-
-// One place that shows one of two views at a time; a new view fades in while the old one fades
-// out (ease in and out), then the old one is deleted. Children are centred.
-class CrossFadeSlot final : public QWidget {
-    Q_OBJECT
-public:
-    CrossFadeSlot(int durationMs, QWidget* parent = nullptr);
-
-    // Takes ownership of the child and shows it; the previous child leaves.
-    void setChild(QWidget* child, bool animate);
-    QWidget* current() const { return _current; }
-    bool isFading() const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return {0, 0}; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void finishFade();
-    void centre(QWidget* child);
-
-    QPointer<QWidget> _current;
-    QPointer<QWidget> _outgoing;
-    QVariantAnimation* _fade;
-};
-
-// Word-wrapped, centred text in one colour at a pixel size of the application font.
-class WrappedText final : public QWidget {
-    Q_OBJECT
-public:
-    WrappedText(int pixelSize, QWidget* parent = nullptr);
-
-    void setText(const QString& text);
-    void setColor(const QColor& color);
-    QString text() const { return _text; }
-    QColor color() const { return _color; }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
-    static constexpr int kFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
-
-    int _pixelSize;
-    QString _text;
-    QColor _color;
 };
 
 } // namespace qb

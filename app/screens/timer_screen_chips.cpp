@@ -1,15 +1,12 @@
-#include "screen_parts.h"
+#include "timer_screen_chips.h"
 
 #include "l10n/language_fonts.h"
 #include "widgets/kit/icon_font.h"
 
-#include <QEasingCurve>
 #include <QEvent>
 #include <QFontMetricsF>
-#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QVariantAnimation>
 
 #include <cmath>
 #include <vector>
@@ -53,12 +50,6 @@ QFont emojiAt(int pixelSize) {
 }
 
 } // namespace
-
-void paintPill(QPainter& p, const QRectF& r, const QColor& fill) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawRoundedRect(r, r.height() / 2.0, r.height() / 2.0);
-}
 
 // --- StreakChip -------------------------------------------------------------------------
 
@@ -280,156 +271,6 @@ void BreakChip::paintEvent(QPaintEvent*) {
 void BreakChip::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange ||
         event->type() == QEvent::LayoutDirectionChange) {
-        updateGeometry();
-        update();
-    }
-    QWidget::changeEvent(event);
-}
-
-// --- CrossFadeSlot ----------------------------------------------------------------------
-
-namespace {
-// The standard ease-in-out: a cubic Bezier through (0.42, 0) and (0.58, 1).
-QEasingCurve easeInOut() {
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0.42, 0.0), QPointF(0.58, 1.0), QPointF(1.0, 1.0));
-    return curve;
-}
-
-void setOpacity(QWidget* w, qreal opacity) {
-    if (!w)
-        return;
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(w);
-        w->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(opacity);
-}
-} // namespace
-
-CrossFadeSlot::CrossFadeSlot(int durationMs, QWidget* parent) : QWidget(parent) {
-    _fade = new QVariantAnimation(this);
-    _fade->setStartValue(0.0);
-    _fade->setEndValue(1.0);
-    _fade->setDuration(durationMs);
-    _fade->setEasingCurve(easeInOut());
-    connect(_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        if (_fade->state() != QAbstractAnimation::Running)
-            return;
-        const qreal t = v.toReal();
-        setOpacity(_current, t);
-        setOpacity(_outgoing, 1.0 - t);
-    });
-    connect(_fade, &QVariantAnimation::finished, this, &CrossFadeSlot::finishFade);
-}
-
-void CrossFadeSlot::setChild(QWidget* child, bool animate) {
-    // A change during a fade ends that fade first.
-    if (_fade->state() == QAbstractAnimation::Running) {
-        _fade->stop();
-        finishFade();
-    }
-    _outgoing = _current;
-    _current = child;
-    if (child) {
-        child->setParent(this);
-        centre(child);
-    }
-    updateGeometry();
-    if (!animate || !_outgoing) {
-        delete _outgoing.data();
-        if (child)
-            child->show();
-        return;
-    }
-    setOpacity(child, 0.0);
-    setOpacity(_outgoing, 1.0);
-    if (child) {
-        child->show();
-        child->raise();
-    }
-    _fade->start();
-}
-
-bool CrossFadeSlot::isFading() const {
-    return _fade->state() == QAbstractAnimation::Running;
-}
-
-void CrossFadeSlot::finishFade() {
-    delete _outgoing.data();
-    // Outside a fade the child draws directly: an opacity effect would cost an off-screen
-    // rendering on every repaint.
-    if (_current)
-        _current->setGraphicsEffect(nullptr);
-    updateGeometry();
-}
-
-QSize CrossFadeSlot::sizeHint() const {
-    QSize s(0, 0);
-    for (const QWidget* w : {_current.data(), _outgoing.data()})
-        if (w)
-            s = s.expandedTo(w->sizeHint());
-    return s;
-}
-
-void CrossFadeSlot::centre(QWidget* child) {
-    const QSize s = child->sizeHint().boundedTo(size());
-    child->setGeometry(QRect(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s));
-}
-
-void CrossFadeSlot::resizeEvent(QResizeEvent* event) {
-    for (QWidget* w : {_current.data(), _outgoing.data()})
-        if (w)
-            centre(w);
-    QWidget::resizeEvent(event);
-}
-
-// --- WrappedText ------------------------------------------------------------------------
-
-WrappedText::WrappedText(int pixelSize, QWidget* parent) : QWidget(parent), _pixelSize(pixelSize) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFocusPolicy(Qt::NoFocus);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-}
-
-void WrappedText::setText(const QString& text) {
-    if (text == _text)
-        return;
-    _text = text;
-    updateGeometry();
-    update();
-}
-
-void WrappedText::setColor(const QColor& color) {
-    if (color == _color)
-        return;
-    _color = color;
-    update();
-}
-
-int WrappedText::heightForWidth(int width) const {
-    const QFontMetrics fm(kitFont(_pixelSize));
-    return fm.boundingRect(QRect(0, 0, std::max(1, width), 100000), kFlags, _text).height();
-}
-
-QSize WrappedText::sizeHint() const {
-    const QFontMetrics fm(kitFont(_pixelSize));
-    return {fm.horizontalAdvance(_text), fm.height()};
-}
-
-void WrappedText::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(kitFont(_pixelSize));
-    p.setPen(_color);
-    p.drawText(rect(), kFlags, _text);
-}
-
-void WrappedText::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange) {
         updateGeometry();
         update();
     }

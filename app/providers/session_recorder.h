@@ -1,0 +1,66 @@
+#pragma once
+
+#include "providers/achievements_provider.h"
+#include "providers/audio_provider.h"
+#include "providers/history_provider.h"
+#include "providers/preference_store.h"
+#include "providers/settings_provider.h"
+#include "providers/timer_provider.h"
+
+#include <QObject>
+
+namespace qb {
+
+// What a focus session does beyond the timer itself. It gives the engine its three callbacks:
+// each session starts with the current category's lengths, the ambient sound follows focus
+// sessions (start, pause, fade at the end) and every session ends with the alert. A finished
+// focus session is counted for the achievements and recorded in the history under the current
+// category with the configured focus length; then the count of all completed sessions goes up,
+// the achievements are checked and the screen is told what to show. Lives with the root, so a
+// session is recorded whatever the views do.
+class SessionRecorder final : public QObject {
+    Q_OBJECT
+public:
+    // The stored count of all focus sessions ever completed; the rating prompt reads it too.
+    static constexpr const char* kCompletedSessionsKey = "totalCompletedSessions";
+
+    // The stores must outlive the recorder.
+    SessionRecorder(TimerProvider& timer, SettingsProvider& settings, HistoryProvider& history,
+                    AchievementsProvider& achievements, AudioProvider& audio,
+                    PreferenceStore& prefs, QObject* parent = nullptr);
+    // Takes the callbacks back from the engine.
+    ~SessionRecorder() override;
+
+    // Hands the engine the current lengths and assigns its callbacks; only the first call
+    // counts.
+    void registerTimerCallbacks();
+    bool isRegistered() const { return _registered; }
+
+    // Records a session that has just finished; after a break nothing happens. The counting and
+    // the history entries happen at once, the rest on the next turn of the event loop (the
+    // engine is still finishing its own completion).
+    void recordCompletedSession(bool wasBreak);
+
+    // All focus sessions completed so far ("totalCompletedSessions"; absent reads as 0).
+    int completedSessions() const;
+
+signals:
+    // A recorded focus session unlocked achievements: the first of them, for the notice.
+    void achievementUnlocked(const qb::Achievement& achievement);
+    // A focus session has been recorded completely (after any achievementUnlocked).
+    void focusSessionRecorded();
+
+private:
+    void _applyDurations();
+    void _finishRecording();
+
+    TimerProvider& _timer;
+    SettingsProvider& _settings;
+    HistoryProvider& _history;
+    AchievementsProvider& _achievements;
+    AudioProvider& _audio;
+    PreferenceStore& _prefs;
+    bool _registered = false;
+};
+
+} // namespace qb

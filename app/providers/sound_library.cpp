@@ -1,0 +1,384 @@
+#include "providers/sound_library.h"
+
+#include <algorithm>
+#include <array>
+#include <exception>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace qb {
+
+namespace {
+
+// The audio extensions the library recognises, in the order stale formats are looked for.
+const std::array<QString, 6> kAudioExtensions = {QStringLiteral("mp3"), QStringLiteral("wav"),
+                                                 QStringLiteral("m4a"), QStringLiteral("aac"),
+                                                 QStringLiteral("ogg"), QStringLiteral("flac")};
+// The same six in the order the file-open dialog offers them.
+const QStringList kPickerExtensions = {QStringLiteral("mp3"), QStringLiteral("wav"),
+                                       QStringLiteral("aac"), QStringLiteral("m4a"),
+                                       QStringLiteral("ogg"), QStringLiteral("flac")};
+
+struct IconRule {
+    std::array<const char*, 3> keywords; // unused places are null
+    int codePoint;
+};
+
+// Tested in this order; the first keyword found in the lower-cased base name decides.
+const std::array<IconRule, 8> kIconRules = {{
+    {{{"rain"}}, SoundIcon::kThunderstorm},
+    {{{"water", "ocean", "wave"}}, SoundIcon::kWaterDrop},
+    {{{"fire", "campfire"}}, SoundIcon::kFire},
+    {{{"forest", "nature", "bird"}}, SoundIcon::kPark},
+    {{{"wind"}}, SoundIcon::kAir},
+    {{{"thunder", "storm"}}, SoundIcon::kFlash},
+    {{{"cafe", "coffee"}}, SoundIcon::kCoffee},
+    {{{"night", "cricket"}}, SoundIcon::kNight},
+}};
+
+QString hashKey(const QString& name) {
+    return QString::fromLatin1(SoundLibrary::kHashKeyPrefix) + name;
+}
+
+QString errorText(const std::exception& e) {
+    return QString::fromUtf8(e.what());
+}
+
+// A failed file operation, caught by the guard around the step.
+class FileError : public std::runtime_error {
+public:
+    explicit FileError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// The plain files directly in a folder (hidden ones too), by name.
+QFileInfoList plainFiles(const QString& dir) {
+    return QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The last component of a path split at "/" or "\".
+QString lastComponent(const QString& path) {
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    const QStringList parts = path.split(separators);
+    return parts.isEmpty() ? QString() : parts.last();
+}
+
+QString withoutExtension(const QString& fileName) {
+    static const QRegularExpression extension(QStringLiteral("\\.[^.]+$"));
+    QString out = fileName;
+    return out.remove(extension);
+}
+
+QString idOf(const QString& baseName) {
+    return baseName.toLower().replace(QLatin1Char(' '), QLatin1Char('_'));
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw FileError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    return bytes;
+}
+
+// Writes through a temporary file, so a failed write leaves the old content in place.
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw FileError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+}
+
+void copyFile(const QString& from, const QString& to) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("Cannot read %1: %2").arg(from, in.errorString()));
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly))
+        throw FileError(QStringLiteral("Cannot write %1: %2").arg(to, out.errorString()));
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 20)).isEmpty()) {
+        if (out.write(chunk) != chunk.size())
+            throw FileError(QStringLiteral("Cannot write %1: %2").arg(to, out.errorString()));
+    }
+    if (in.error() != QFileDevice::NoError)
+        throw FileError(QStringLiteral("Cannot read %1: %2").arg(from, in.errorString()));
+    if (!out.commit())
+        throw FileError(QStringLiteral("Cannot write %1: %2").arg(to, out.errorString()));
+}
+
+void removeFile(const QString& path) {
+    QFile file(path);
+    if (!file.remove())
+        throw FileError(QStringLiteral("Cannot delete %1: %2").arg(path, file.errorString()));
+}
+
+} // namespace
+
+QJsonObject SoundItem::toJson() const {
+    return QJsonObject{{QStringLiteral("id"), id},
+                       {QStringLiteral("name"), name},
+                       {QStringLiteral("filePath"), filePath},
+                       {QStringLiteral("iconCodePoint"), iconCodePoint},
+                       {QStringLiteral("isBuiltIn"), isBuiltIn}};
+}
+
+SoundLibrary::SoundLibrary(PreferenceStore& prefs, Logger& log, FilePicker& picker,
+                           QString appSupportDir, QString assetsDir, QObject* parent)
+    : QObject(parent), _prefs(prefs), _log(log), _picker(picker),
+      _appSupportDir(std::move(appSupportDir)), _assetsDir(std::move(assetsDir)) {}
+
+bool SoundLibrary::init() {
+    QString error;
+    if (!_setupSoundsDirectory(error) || !_copyDefaultSounds(error)) {
+        _log.line(QStringLiteral("Error initializing sounds: ") + error);
+        return false;
+    }
+    _loadSounds();
+    return true;
+}
+
+QString SoundLibrary::assetPath(const QString& asset) const {
+    static const QString prefix = QStringLiteral("assets/");
+    return _assetsDir + QLatin1Char('/') +
+           (asset.startsWith(prefix) ? asset.mid(prefix.size()) : asset);
+}
+
+bool SoundLibrary::_setupSoundsDirectory(QString& error) {
+    _soundsDir = _appSupportDir + QStringLiteral("/sounds");
+    if (!QDir().mkpath(*_soundsDir)) {
+        error = QStringLiteral("Cannot create folder ") + *_soundsDir;
+        return false;
+    }
+    return true;
+}
+
+SoundLibrary::Manifest SoundLibrary::_loadSoundsManifest() {
+    try {
+        const QByteArray bytes = readFile(assetPath(QString::fromLatin1(kManifestAsset)));
+        QJsonParseError parseError{};
+        const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
+        if (parseError.error != QJsonParseError::NoError)
+            throw FileError(parseError.errorString());
+        if (!doc.isObject() || !doc.object().value(QStringLiteral("sounds")).isArray())
+            throw FileError(QStringLiteral("\"sounds\" is not an array"));
+        Manifest manifest;
+        for (const QJsonValue& entry : doc.object().value(QStringLiteral("sounds")).toArray()) {
+            const QJsonValue name = entry.toObject().value(QStringLiteral("name"));
+            const QJsonValue ext = entry.toObject().value(QStringLiteral("ext"));
+            if (!name.isString() || !ext.isString())
+                throw FileError(QStringLiteral("a sound without a text \"name\" and \"ext\""));
+            auto same = std::find_if(manifest.begin(), manifest.end(),
+                                     [&](const auto& e) { return e.first == name.toString(); });
+            if (same != manifest.end())
+                same->second = ext.toString();
+            else
+                manifest.emplace_back(name.toString(), ext.toString());
+        }
+        return manifest;
+    } catch (const std::exception& e) {
+        _log.line(QStringLiteral("Error loading sounds manifest: ") + errorText(e));
+        return {};
+    }
+}
+
+namespace {
+bool manifestHas(const std::vector<std::pair<QString, QString>>& manifest, const QString& name) {
+    return std::any_of(manifest.begin(), manifest.end(),
+                       [&](const auto& e) { return e.first == name; });
+}
+} // namespace
+
+bool SoundLibrary::_copyDefaultSounds(QString& error) {
+    if (!_soundsDir)
+        return true;
+    const QString dir = *_soundsDir;
+    const Manifest manifest = _loadSoundsManifest();
+    if (manifest.empty()) {
+        _log.line(QStringLiteral("No sounds in manifest"));
+        return true;
+    }
+
+    // Built-ins that this version no longer ships: files that carry a hash record.
+    if (QDir(dir).exists()) {
+        try {
+            for (const QFileInfo& file : plainFiles(dir)) {
+                const QString key = baseNameOf(file.fileName()).toLower();
+                if (!_prefs.contains(hashKey(key)) || manifestHas(manifest, key))
+                    continue;
+                removeFile(file.filePath());
+                _prefs.remove(hashKey(key));
+                _log.line(QStringLiteral("Removed old default sound: ") + file.fileName());
+            }
+        } catch (const std::exception& e) {
+            error = errorText(e);
+            return false;
+        }
+    }
+
+    for (const auto& [name, ext] : manifest) {
+        try {
+            for (const QString& other : kAudioExtensions) {
+                if (other == ext)
+                    continue;
+                const QString stale = dir + QLatin1Char('/') + name + QLatin1Char('.') + other;
+                if (QFileInfo::exists(stale)) {
+                    removeFile(stale);
+                    _log.line(QStringLiteral("Removed old format: ") + name + QLatin1Char('.') +
+                              other);
+                }
+            }
+            const QString fileName = name + QLatin1Char('.') + ext;
+            const QByteArray bytes =
+                readFile(assetPath(QStringLiteral("assets/sounds/") + fileName));
+            const QString digest = _computeHash(bytes);
+            const QString stored = _prefs.getString(hashKey(name)).value_or(QString());
+            const QString target = dir + QLatin1Char('/') + fileName;
+            // Only the record is compared: the file on disk is not read.
+            if (QFileInfo::exists(target) && stored == digest)
+                continue;
+            writeFile(target, bytes);
+            _prefs.setString(hashKey(name), digest);
+            _log.line(QStringLiteral("Updated default sound: ") + fileName);
+        } catch (const std::exception& e) {
+            _log.line(QStringLiteral("Error copying default sound ") + name + QStringLiteral(": ") +
+                      errorText(e));
+        }
+    }
+    return true;
+}
+
+void SoundLibrary::_loadSounds() {
+    _sounds.clear();
+    if (!_soundsDir || !QDir(*_soundsDir).exists())
+        return;
+    QStringList builtIns;
+    for (const auto& entry : _loadSoundsManifest())
+        builtIns.append(entry.first);
+
+    for (const QFileInfo& file : plainFiles(*_soundsDir)) {
+        const QString path = *_soundsDir + QLatin1Char('/') + file.fileName();
+        const QString fileName = lastComponent(path);
+        const QString extension =
+            fileName.mid(fileName.lastIndexOf(QLatin1Char('.')) + 1).toLower();
+        if (std::find(kAudioExtensions.begin(), kAudioExtensions.end(), extension) ==
+            kAudioExtensions.end())
+            continue;
+        const QString base = withoutExtension(fileName);
+        SoundItem item;
+        item.id = idOf(base);
+        item.name = _capitalize(base);
+        item.filePath = path;
+        item.iconCodePoint = _getIconForSound(base);
+        item.isBuiltIn = builtIns.contains(item.id);
+        _sounds.append(item);
+    }
+
+    // Built-ins in manifest order, then the user's sounds by name (character codes).
+    std::stable_sort(_sounds.begin(), _sounds.end(), [&](const SoundItem& a, const SoundItem& b) {
+        const qsizetype ia = builtIns.indexOf(a.id);
+        const qsizetype ib = builtIns.indexOf(b.id);
+        if (ia >= 0 && ib >= 0)
+            return ia < ib;
+        if (ia >= 0 || ib >= 0)
+            return ia >= 0;
+        return QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
+    });
+    _log.line(QStringLiteral("Loaded %1 sounds from storage").arg(_sounds.size()));
+    emit changed();
+}
+
+QString SoundLibrary::baseNameOf(const QString& path) {
+    return withoutExtension(lastComponent(path));
+}
+
+QString SoundLibrary::_computeHash(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+QString SoundLibrary::_capitalize(const QString& text) {
+    if (text.isEmpty())
+        return text;
+    const qsizetype first = text.at(0).isHighSurrogate() && text.size() > 1 ? 2 : 1;
+    return text.left(first).toUpper() + text.mid(first);
+}
+
+int SoundLibrary::_getIconForSound(const QString& baseName) {
+    const QString lower = baseName.toLower();
+    for (const IconRule& rule : kIconRules)
+        for (const char* keyword : rule.keywords)
+            if (keyword && lower.contains(QLatin1String(keyword)))
+                return rule.codePoint;
+    return SoundIcon::kMusicNote;
+}
+
+void SoundLibrary::addSound() {
+    _log.line(QStringLiteral("Opening file picker for new sound..."));
+    QPointer<SoundLibrary> self(this);
+    try {
+        _picker.pickFile(kPickerExtensions, [self](const FilePickResult& picked) {
+            if (self)
+                self->_finishAddSound(picked);
+        });
+    } catch (const std::exception& e) {
+        _log.line(QStringLiteral("Error adding sound: ") + errorText(e));
+    }
+}
+
+void SoundLibrary::_finishAddSound(const FilePickResult& picked) {
+    try {
+        if (!picked.error.isEmpty())
+            throw FileError(picked.error);
+        if (picked.path.isEmpty())
+            return;
+        const QString name = picked.name.isEmpty() ? lastComponent(picked.path) : picked.name;
+        _log.line(QStringLiteral("Selected file: ") + name + QStringLiteral(", path: ") +
+                  picked.path);
+        if (!_soundsDir)
+            return;
+        const QString dir = *_soundsDir;
+        const QString source = QFileInfo(picked.path).canonicalFilePath();
+        // The earlier sound goes only when the new one can be read.
+        if (QFile probe(picked.path); !probe.open(QIODevice::ReadOnly))
+            throw FileError(
+                QStringLiteral("Cannot read %1: %2").arg(picked.path, probe.errorString()));
+
+        // Every earlier user sound (and any stray file) goes before the new one arrives.
+        const Manifest manifest = _loadSoundsManifest();
+        if (QDir(dir).exists()) {
+            for (const QFileInfo& file : plainFiles(dir)) {
+                if (manifestHas(manifest, baseNameOf(file.fileName()).toLower()))
+                    continue;
+                // The picked file may itself live in the sounds folder: keep it.
+                if (!source.isEmpty() && file.canonicalFilePath() == source)
+                    continue;
+                removeFile(file.filePath());
+                _log.line(QStringLiteral("Removed old custom sound: ") + file.fileName());
+            }
+        }
+
+        const QString target = dir + QLatin1Char('/') + name;
+        if (source.isEmpty() || QFileInfo(target).canonicalFilePath() != source)
+            copyFile(picked.path, target);
+        _log.line(QStringLiteral("Copied sound to: ") + target);
+
+        _picker.clearTemporaryFiles();
+        _log.line(QStringLiteral("Cleared file picker temporary cache"));
+
+        _loadSounds();
+        emit soundAdded(idOf(withoutExtension(name)));
+    } catch (const std::exception& e) {
+        _log.line(QStringLiteral("Error adding sound: ") + errorText(e));
+    }
+}
+
+} // namespace qb

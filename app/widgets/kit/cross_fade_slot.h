@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QVariantAnimation;
+
+namespace qb {
+
+// One place that shows one of two views at a time; a new view fades in while the old one fades
+// out (ease in and out), then the old one is deleted. Children are centred.
+class CrossFadeSlot final : public QWidget {
+    Q_OBJECT
+public:
+    CrossFadeSlot(int durationMs, QWidget* parent = nullptr);
+
+    // Takes ownership of the child and shows it; the previous child leaves.
+    void setChild(QWidget* child, bool animate);
+    QWidget* current() const { return _current; }
+    bool isFading() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void finishFade();
+    void centre(QWidget* child);
+
+    QPointer<QWidget> _current;
+    QPointer<QWidget> _outgoing;
+    QVariantAnimation* _fade;
+};
+
+} // namespace qb

@@ -1,0 +1,147 @@
+#include "main/quibora_app.h"
+#include "platform/clock.h"
+#include "platform/logger.h"
+#include "providers/session_recorder.h"
+
+#include "support/test_support.h"
+#include "unit/audio/audio_fakes.h"
+
+#include <QDateTime>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr qint64 kMinute = 60 * 1000;
+
+// The whole root, with fakes for the clock and the players, and no view at all.
+class SessionRecorderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        dataDir = dir.path();
+        start();
+    }
+
+    void start() {
+        qb::AppEnvironment env;
+        env.logger = &log;
+        env.clock = &clock;
+        env.appSupportDir = dataDir;
+        env.assetsDir = qbtest::sourceDir() + QStringLiteral("/assets");
+        env.syncTime = false;
+        env.systemLanguages = [] { return QStringList{QStringLiteral("en")}; };
+        auto factory = std::make_unique<qbtest::FakeAudioPlayerFactory>();
+        players = factory.get();
+        env.audioPlayers = std::move(factory);
+        env.filePicker = std::make_unique<qbtest::FakeFilePicker>();
+        app = std::make_unique<qb::QuiboraApp>(std::move(env));
+        qbtest::drainEvents();
+    }
+
+    // Starts the current session and lets it run to its end.
+    void runSession() {
+        qb::TimerProvider& t = app->timer();
+        t.toggleTimer();
+        ASSERT_TRUE(t.isRunning());
+        clock.advanceMs(qint64(t.totalSeconds()) * 1000);
+        t.tick();
+        qbtest::drainEvents();
+    }
+
+    QTemporaryDir dir;
+    QString dataDir;
+    qb::RecordingLogger log;
+    qb::FakeClock clock{QDateTime(QDate(2025, 3, 7), QTime(10, 0)).toMSecsSinceEpoch()};
+    qbtest::FakeAudioPlayerFactory* players = nullptr;
+    std::unique_ptr<qb::QuiboraApp> app;
+};
+
+TEST_F(SessionRecorderTest, AFinishedFocusSessionIsRecordedAndAnnouncedWithoutAnyView) {
+    qb::SessionRecorder& recorder = app->sessionRecorder();
+    QList<QString> events;
+    QObject::connect(
+        &recorder, &qb::SessionRecorder::achievementUnlocked,
+        [&](const qb::Achievement& a) { events.append(QStringLiteral("unlocked ") + a.id); });
+    QObject::connect(&recorder, &qb::SessionRecorder::focusSessionRecorded,
+                     [&] { events.append(QStringLiteral("recorded")); });
+    recorder.registerTimerCallbacks();
+    recorder.registerTimerCallbacks(); // a second registration changes nothing
+    app->settings().setCategory(QStringLiteral("Work"));
+    app->settings().setFocusDuration(30);
+
+    runSession();
+    EXPECT_EQ(app->history().todayPomodoros(), 1);
+    EXPECT_EQ(app->history().todayFocusTime(), 30 * kMinute);
+    EXPECT_EQ(app->history().todayEntry()->categories, QStringList{"Work"});
+    EXPECT_EQ(app->achievements().totalPomodoros(), 1);
+    EXPECT_EQ(app->prefs().getInt("totalCompletedSessions"), 1);
+    EXPECT_EQ(recorder.completedSessions(), 1);
+    EXPECT_EQ(events, (QList<QString>{"unlocked first_focus", "recorded"}));
+    EXPECT_EQ(players->alert().calls.filter(QStringLiteral("play")).size(), 1);
+
+    // A break only sounds the alert.
+    ASSERT_TRUE(app->timer().isBreak());
+    runSession();
+    EXPECT_EQ(app->history().todayPomodoros(), 1);
+    EXPECT_EQ(app->achievements().totalPomodoros(), 1);
+    EXPECT_EQ(recorder.completedSessions(), 1);
+    EXPECT_EQ(events.size(), 2);
+    EXPECT_EQ(players->alert().calls.filter(QStringLiteral("play")).size(), 2);
+
+    // The next focus session counts on from the stored total and unlocks nothing new.
+    runSession();
+    EXPECT_EQ(recorder.completedSessions(), 2);
+    EXPECT_EQ(events, (QList<QString>{"unlocked first_focus", "recorded", "recorded"}));
+}
+
+TEST_F(SessionRecorderTest, TheCountContinuesFromWhatIsStoredAndSurvivesARestart) {
+    app->prefs().setInt(QStringLiteral("totalCompletedSessions"), 41);
+    app->sessionRecorder().registerTimerCallbacks();
+    runSession();
+    EXPECT_EQ(app->sessionRecorder().completedSessions(), 42);
+    app.reset();
+    start();
+    EXPECT_EQ(app->sessionRecorder().completedSessions(), 42);
+}
+
+// The daily-goal achievement as the root wires it: today's sessions in the history against the
+// current category's goal; a goal of 0 is never reached.
+TEST_F(SessionRecorderTest, TheDailyGoalIsTodaysSessionsAgainstTheCategorysGoal) {
+    for (const int goal : {2, 0}) {
+        SCOPED_TRACE(goal);
+        QTemporaryDir fresh;
+        app.reset();
+        dataDir = fresh.path();
+        start();
+        app->settings().setDailyGoal(goal);
+        qb::SessionRecorder& recorder = app->sessionRecorder();
+        QStringList unlocked;
+        QObject::connect(&recorder, &qb::SessionRecorder::achievementUnlocked,
+                         [&](const qb::Achievement& a) { unlocked.append(a.id); });
+        recorder.registerTimerCallbacks();
+        runSession(); // focus
+        runSession(); // break
+        runSession(); // focus: the second of the day
+        EXPECT_EQ(unlocked, goal == 2 ? (QStringList{"first_focus", "daily_goal"})
+                                      : QStringList{"first_focus"});
+        app.reset();
+    }
+}
+
+TEST_F(SessionRecorderTest, ARecorderThatIsGoneLeavesTheEngineWithoutCallbacks) {
+    auto recorder =
+        std::make_unique<qb::SessionRecorder>(app->timer(), app->settings(), app->history(),
+                                              app->achievements(), app->audio(), app->prefs());
+    recorder->registerTimerCallbacks();
+    recorder.reset();
+    runSession();
+    EXPECT_FALSE(app->timer().isRunning());
+    EXPECT_EQ(app->history().todayPomodoros(), 0);
+}
+
+} // namespace
