@@ -3,6 +3,8 @@
 #include "l10n/language_fonts.h"
 #include "screens/timer_screen.h"
 #include "widgets/kit/icon_font.h"
+#include "widgets/quibo_face.h"
+#include "widgets/quibo_ring.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -39,7 +41,11 @@ AppRoot::AppRoot(QuiboraApp& app, WindowManager& windowManager, DisplayEnumerato
                               windowManager, displays, this);
     layout->addWidget(_screen);
     setFocusProxy(_screen);
+    connect(&_app.motion(), &MotionProvider::changed, this, &AppRoot::applyMotion);
+    applyMotion();
 }
+
+AppRoot::~AppRoot() = default;
 
 void AppRoot::afterFirstFrame() {
     if (_firstFrameDone)
@@ -47,6 +53,22 @@ void AppRoot::afterFirstFrame() {
     _firstFrameDone = true;
     _app.audio().init();
     _screen->afterFirstFrame();
+    _app.desktopMotion().start();
+    _app.screenLock().start();
+    if (QWindow* native = window()->windowHandle()) {
+        _sight = std::make_unique<WindowSight>(*native, _app.screenLock());
+        connect(_sight.get(), &WindowSight::seenChanged, this, &AppRoot::showSeen);
+        showSeen(_sight->isSeen());
+    }
+}
+
+void AppRoot::showSeen(bool seen) {
+    _screen->ring()->setSeen(seen);
+    _screen->face()->setSeen(seen);
+}
+
+void AppRoot::applyMotion() {
+    _screen->face()->setReduceMotion(_app.motion().reduceMotion());
 }
 
 } // namespace qb

@@ -3,8 +3,11 @@
 #include "main/quibora_app.h"
 #include "platform/display_enumerator.h"
 #include "platform/window_manager.h"
+#include "platform/window_sight.h"
 
 #include <QWidget>
+
+#include <memory>
 
 namespace qb {
 
@@ -18,16 +21,25 @@ public:
     // The window manager and the display enumerator must outlive the view.
     AppRoot(QuiboraApp& app, WindowManager& windowManager, DisplayEnumerator& displays,
             QWidget* parent = nullptr);
+    ~AppRoot() override;
 
     // The work that runs once after the first frame: the sound library's preparation, then the
-    // timer screen's own start-up work.
+    // timer screen's own start-up work; then watching whether the window can be seen and what
+    // the desktop says about motion.
     void afterFirstFrame();
 
     TimerScreen* screen() const { return _screen; }
+    // Whether the mascot can be seen (none before the first frame).
+    const WindowSight* sight() const { return _sight.get(); }
 
 private:
+    // The mascot animates and paints only where it can be seen.
+    void showSeen(bool seen);
+    void applyMotion();
+
     QuiboraApp& _app;
     TimerScreen* _screen;
+    std::unique_ptr<WindowSight> _sight;
     bool _firstFrameDone = false;
 };
 

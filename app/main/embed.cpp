@@ -78,6 +78,8 @@ QbEngine* engineCreate(const QbProjectDescription* project) {
         programDir.filePath(QString::fromUtf8(project->assets_path ? project->assets_path : "")));
     env.keepAwake = qb::createPlatformKeepAwake();
     env.filePicker = std::make_unique<qb::FileDialogPicker>();
+    env.screenLock = qb::createPlatformScreenLock();
+    env.desktopMotion = qb::createPlatformDesktopMotion();
     engine->root = std::make_unique<qb::QuiboraApp>(std::move(env));
     return engine.release();
 }

@@ -12,6 +12,10 @@ QuiboraApp::QuiboraApp(AppEnvironment env, QObject* parent)
     : QObject(parent), _env(std::move(env)) {
     if (!_env.keepAwake)
         _env.keepAwake = std::make_unique<NullKeepAwake>();
+    if (!_env.screenLock)
+        _env.screenLock = std::make_unique<NullScreenLock>();
+    if (!_env.desktopMotion)
+        _env.desktopMotion = std::make_unique<NullDesktopMotion>();
     if (!_env.audioPlayers)
         _env.audioPlayers = std::make_unique<QtAudioPlayerFactory>();
     if (!_env.filePicker)
@@ -44,6 +48,7 @@ QuiboraApp::~QuiboraApp() {
         _audio->dispose();
     _audio.reset();
     _achievements.reset();
+    _motion.reset();
     _history.reset();
     _timeService.reset();
     _network.reset();
@@ -107,6 +112,12 @@ AudioProvider& QuiboraApp::audio() {
             std::make_unique<AudioProvider>(prefs(), logger(), *_env.audioPlayers, *_env.filePicker,
                                             _env.appSupportDir, _env.assetsDir);
     return *_audio;
+}
+
+MotionProvider& QuiboraApp::motion() {
+    if (!_motion)
+        _motion = std::make_unique<MotionProvider>(prefs(), *_env.desktopMotion);
+    return *_motion;
 }
 
 AppearanceController& QuiboraApp::appearance() {

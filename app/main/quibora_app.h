@@ -3,14 +3,17 @@
 #include "l10n/app_localizations.h"
 #include "platform/audio_player.h"
 #include "platform/clock.h"
+#include "platform/desktop_motion.h"
 #include "platform/file_picker.h"
 #include "platform/keep_awake.h"
 #include "platform/logger.h"
+#include "platform/screen_lock.h"
 #include "platform/time_service.h"
 #include "providers/achievements_provider.h"
 #include "providers/appearance_controller.h"
 #include "providers/audio_provider.h"
 #include "providers/history_provider.h"
+#include "providers/motion_provider.h"
 #include "providers/preference_store.h"
 #include "providers/session_recorder.h"
 #include "providers/settings_provider.h"
@@ -33,6 +36,10 @@ struct AppEnvironment {
     QString appSupportDir; // per-user folder for the preference file and the sounds
     QString assetsDir;     // the application's assets (data/assets)
     std::unique_ptr<KeepAwake> keepAwake;
+    // Whether the screen is locked or blanked; never, when not given.
+    std::unique_ptr<ScreenLock> screenLock;
+    // The desktop's wish for less motion; none, when not given.
+    std::unique_ptr<DesktopMotion> desktopMotion;
     // The system's preferred languages, most preferred first (QLocale::uiLanguages()).
     std::function<QStringList()> systemLanguages;
     // Audio players for the sound store; the Qt one when not given.
@@ -60,11 +67,14 @@ public:
     HistoryProvider& history();
     AchievementsProvider& achievements();
     AudioProvider& audio();
+    MotionProvider& motion();
     AppearanceController& appearance();
     SessionRecorder& sessionRecorder();
 
     Logger& logger() { return *_env.logger; }
     Clock& clock() { return *_env.clock; }
+    ScreenLock& screenLock() { return *_env.screenLock; }
+    DesktopMotion& desktopMotion() { return *_env.desktopMotion; }
     const AppEnvironment& environment() const { return _env; }
 
 private:
@@ -79,6 +89,7 @@ private:
     std::unique_ptr<HistoryProvider> _history;
     std::unique_ptr<AchievementsProvider> _achievements;
     std::unique_ptr<AudioProvider> _audio;
+    std::unique_ptr<MotionProvider> _motion;
     std::unique_ptr<AppearanceController> _appearance;
     std::unique_ptr<SessionRecorder> _recorder;
 };

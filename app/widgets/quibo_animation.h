@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace qb {
@@ -18,28 +19,46 @@ public:
 };
 
 // The time source of the mascot's animations. It delivers frames only while someone listens,
-// so nothing wakes up while nothing moves. Tests use FakeAnimationClock and advance it by hand.
+// so nothing wakes up while nothing moves; a listener that knows it will not change for a while
+// asks for one frame later instead. Tests use FakeAnimationClock and advance it by hand.
 class AnimationClock {
 public:
     virtual ~AnimationClock() = default;
     // Monotonic milliseconds.
     virtual qint64 nowMs() const = 0;
 
+    // A frame on every tick (and no wake-up).
     void subscribe(FrameListener* listener);
+    // One frame on the first tick at or after `atMs`, none before (and no subscription).
+    void wakeAt(FrameListener* listener, qint64 atMs);
+    // Neither.
     void unsubscribe(FrameListener* listener);
+    // Some listener takes every frame.
     bool isTicking() const { return !_listeners.empty(); }
+    // The earliest wake-up asked for, if any.
+    std::optional<qint64> nextWakeMs() const;
 
 protected:
-    // Calls every listener once; listeners may (un)subscribe themselves or others meanwhile.
+    // Calls every listener, and every sleeper whose time has come, once; listeners may change
+    // their own or others' subscriptions meanwhile.
     void deliverFrame();
-    // Start or stop the frame source.
-    virtual void tickingChanged(bool ticking) = 0;
+    // The subscriptions or wake-ups changed: start, retime or stop the frame source.
+    virtual void scheduleChanged() = 0;
 
 private:
+    struct Sleeper {
+        FrameListener* listener;
+        qint64 atMs;
+    };
+    bool forget(FrameListener* listener);
+
     std::vector<FrameListener*> _listeners;
+    std::vector<Sleeper> _sleepers;
+    std::vector<FrameListener*> _woken; // due in the frame being delivered
 };
 
-// Frames from a 16 ms timer that runs only while a listener is subscribed.
+// Frames from a 16 ms timer that runs only while a listener is subscribed, and a single-shot
+// timer for the earliest wake-up while none is.
 class SystemAnimationClock final : public QObject, public AnimationClock {
     Q_OBJECT
 public:
@@ -47,11 +66,12 @@ public:
     qint64 nowMs() const override { return _elapsed.elapsed(); }
 
 protected:
-    void tickingChanged(bool ticking) override;
+    void scheduleChanged() override;
 
 private:
     QElapsedTimer _elapsed;
     QTimer _timer;
+    QTimer _wake;
 };
 
 // Time stands still until advance() moves it, delivering a frame every `frameMs` (10 ms unless
@@ -61,12 +81,16 @@ public:
     explicit FakeAnimationClock(qint64 startMs = 1000) : _now(startMs) {}
     qint64 nowMs() const override { return _now; }
     void advance(qint64 ms, qint64 frameMs = 10);
+    // Frames that reached at least one listener since the clock was made: the wake-ups a real
+    // clock would have cost.
+    int framesTaken() const { return _framesTaken; }
 
 protected:
-    void tickingChanged(bool) override {}
+    void scheduleChanged() override {}
 
 private:
     qint64 _now;
+    int _framesTaken = 0;
 };
 
 // A value from 0 to 1 driven over a duration by an AnimationClock: run forward, back, or
@@ -78,7 +102,8 @@ public:
     AnimationDriver(const AnimationDriver&) = delete;
     AnimationDriver& operator=(const AnimationDriver&) = delete;
 
-    double value() const { return _value; }
+    // While resting (below) the value follows the time without taking frames.
+    double value() const;
     bool isAnimating() const { return _mode != Mode::idle; }
     int durationMs() const { return _durationMs; }
     void setDurationMs(int ms);
@@ -94,8 +119,15 @@ public:
     // Stops and sets the value to 0.
     void reset();
 
-    // A muted driver keeps its course but takes no frames (for a view that cannot be seen).
+    // A muted driver keeps its course but takes no frames (for a view that cannot be seen);
+    // unmuted, it catches up at once.
     void setMuted(bool muted);
+    bool isMuted() const { return _muted; }
+
+    // For a repeating driver whose result stands still over stretches of its course: given a
+    // value, the value at which the result next changes (the same value while it changes; above
+    // 1 for a stretch that runs into the next round). The driver takes no frame in between.
+    std::function<double(double)> restsUntil;
 
     std::function<void()> onValueChanged;
     std::function<void()> onCompleted; // a forward run reached 1
@@ -106,6 +138,8 @@ private:
     void start(Mode mode);
     void setValue(double v);
     void onFrame(qint64 nowMs) override;
+    // Asks restsUntil whether to sleep from the present value, and plans the wake-up.
+    void planRest(qint64 nowMs);
     void syncSubscription();
 
     AnimationClock& _clock;
@@ -116,6 +150,7 @@ private:
     qint64 _startMs = 0;
     bool _muted = false;
     bool _subscribed = false;
+    std::optional<qint64> _wakeMs; // resting until then
 };
 
 } // namespace qb

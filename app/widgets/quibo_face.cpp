@@ -62,10 +62,36 @@ double idleNoseAngle(double t) {
     return 0.25 * std::sin(6.0 * pi * u) * (1.0 - kEaseOut.transform(u));
 }
 
-NosePose nosePose(bool longPressing, double hold, bool running, double idle) {
+NosePose nosePose(bool longPressing, double hold, bool running, double idle, bool shake) {
     if (longPressing)
-        return {1.2 + 1.8 * hold, 0.15 * std::sin(20.0 * std::numbers::pi * hold)};
+        return {1.2 + 1.8 * hold, shake ? 0.15 * std::sin(20.0 * std::numbers::pi * hold) : 0.0};
     return {1.2, running ? 0.0 : idleNoseAngle(idle)};
+}
+
+namespace {
+// How far, in pixels, the nose's farthest edge moves per radian at rest scale.
+double noseReachAtRest(double k) {
+    return 1.2 * std::hypot(15.0 * k, 11.0 * k);
+}
+} // namespace
+
+double idleStillFrom(double k) {
+    // Walk back from the end of the round in steps of a millisecond of the 2.5 s round.
+    const double reach = noseReachAtRest(k);
+    constexpr double step = 1.0 / kIdleMs;
+    double t = 1.0;
+    while (t - step > 0.6 && std::abs(idleNoseAngle(t - step)) * reach < kNoseStillPixels)
+        t -= step;
+    return t;
+}
+
+double idleRestsUntil(double t, double stillFrom) {
+    // Still before the first wiggle (angle 0 below 0.1) and once the last one has died away.
+    if (t < 0.1)
+        return 0.1;
+    if (t >= stillFrom)
+        return 1.1;
+    return t;
 }
 
 QPainterPath noseShape(double k) {
@@ -159,8 +185,24 @@ void SimpleEye::setText(const QString& text) {
     if (text == _pendingText)
         return;
     _pendingText = text;
+    if (_instant) {
+        _displayedText = text;
+        refresh();
+        return;
+    }
     if (!_blinkController.isAnimating())
         _blinkController.forward(0.0);
+}
+
+void SimpleEye::setInstant(bool instant) {
+    if (instant == _instant)
+        return;
+    _instant = instant;
+    if (instant) {
+        _displayedText = _pendingText;
+        _blinkController.reset();
+        refresh();
+    }
 }
 
 void SimpleEye::setColors(const QColor& disc, const QColor& digits) {
@@ -348,7 +390,19 @@ void QuiboNose::setIdleValue(double t) {
 }
 
 NosePose QuiboNose::pose() const {
-    return nosePose(_isLongPressing, _longPressController.value(), _running, _idle);
+    return nosePose(_isLongPressing, _longPressController.value(), _running, _idle, _shake);
+}
+
+void QuiboNose::setShake(bool shake) {
+    if (shake == _shake)
+        return;
+    _shake = shake;
+    refresh();
+}
+
+void QuiboNose::dropPress() {
+    abandonPress();
+    _cancelLongPress();
 }
 
 QColor QuiboNose::fillColor() const {
@@ -376,7 +430,7 @@ void QuiboNose::refresh() {
     const double reach = std::hypot(15.0 * _k, 11.0 * _k);
     const double moved = std::abs(next.angle - _shownPose.angle) * reach * next.scale +
                          std::abs(next.scale - _shownPose.scale) * reach;
-    if (moved < 1.0 / 16.0)
+    if (moved < kNoseStillPixels)
         return;
     // Only the nose's own area: where it was and where it goes.
     const QRectF area = poseBounds(_shownPose).united(poseBounds(next));
@@ -430,8 +484,7 @@ void QuiboNose::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void QuiboNose::hideEvent(QHideEvent* event) {
-    abandonPress();
-    _cancelLongPress();
+    dropPress();
     PlacedWidget::hideEvent(event);
 }
 
@@ -477,6 +530,10 @@ QuiboFace::QuiboFace(std::unique_ptr<SystemAnimationClock> own, AnimationClock* 
     _eyeRow->setAttribute(Qt::WA_TransparentForMouseEvents);
     _nose->raise();
     _animController->onValueChanged = [this] { _nose->setIdleValue(_animController->value()); };
+    // The still stretches of the wiggle take no frames.
+    _animController->restsUntil = [this](double t) {
+        return face::idleRestsUntil(t, _idleStillFrom);
+    };
     setColor(_color);
     setTextColor(_textColor);
     relayout();
@@ -556,20 +613,50 @@ QSize QuiboFace::sizeHint() const {
     return {side, side};
 }
 
+void QuiboFace::setSeen(bool seen) {
+    if (seen == _seen)
+        return;
+    _seen = seen;
+    applySight();
+    // Nothing paints unseen; back in sight the face is drawn once as it is now.
+    setUpdatesEnabled(seen);
+}
+
+void QuiboFace::setReduceMotion(bool reduce) {
+    if (reduce == _reduceMotion)
+        return;
+    _reduceMotion = reduce;
+    _nose->setShake(!reduce);
+    applyIdleRule();
+    applySight();
+}
+
 void QuiboFace::showEvent(QShowEvent* event) {
-    _animController->setMuted(false);
+    _hidden = false;
+    applySight();
     QWidget::showEvent(event);
 }
 
 void QuiboFace::hideEvent(QHideEvent* event) {
     // Nobody sees the wiggle: take no frames until shown again.
-    _animController->setMuted(true);
+    _hidden = true;
+    applySight();
     QWidget::hideEvent(event);
+}
+
+void QuiboFace::applySight() {
+    const bool frames = !_hidden && _seen;
+    _animController->setMuted(!frames);
+    _mouth->setSeen(frames);
+    _minutesEye->setInstant(!_seen || _reduceMotion);
+    _secondsEye->setInstant(!_seen || _reduceMotion);
+    if (!_seen)
+        _nose->dropPress();
 }
 
 void QuiboFace::applyIdleRule() {
     _animController->reset();
-    if (!_isRunning)
+    if (!_isRunning && !_reduceMotion)
         _animController->repeat();
 }
 
@@ -578,6 +665,7 @@ void QuiboFace::relayout() {
     setFixedSize(side, side);
     const face::FaceLayout l = face::faceLayout(_size);
     const double k = l.k;
+    _idleStillFrom = face::idleStillFrom(k);
     const QRect row = l.eyeRow.marginsAdded(QMarginsF(1, 1, 1, 1)).toAlignedRect();
     _eyeRow->setGeometry(row);
     const QPointF rowOrigin = row.topLeft();

@@ -41,7 +41,16 @@ public:
     // Press-and-hold time before a long press is recognised; the platform's (QStyleHints) unless
     // set.
     void setLongPressDelayMs(int ms);
+    // Whether anyone can see the face (its window is shown, exposed and not covered, the screen
+    // is not locked). Unseen, nothing animates and nothing paints; the drivers keep their
+    // course by the clock, so the first frame back in sight is right.
+    void setSeen(bool seen);
+    // Less motion: the nose does not wiggle (nor shake when held) and the eyes change their
+    // numbers without the blink. The mouth still cross-fades and the held nose still grows.
+    void setReduceMotion(bool reduce);
 
+    bool isSeen() const { return _seen; }
+    bool reduceMotion() const { return _reduceMotion; }
     bool isRunning() const { return _isRunning; }
     bool isBreak() const { return _isBreak; }
     QColor color() const { return _color; }
@@ -67,6 +76,8 @@ protected:
 private:
     QuiboFace(std::unique_ptr<SystemAnimationClock> own, AnimationClock* clock, QWidget* parent);
     void applyIdleRule();
+    // Frames for the face's drivers only while it is shown and seen.
+    void applySight();
     void relayout();
 
     std::unique_ptr<SystemAnimationClock> _ownClock;
@@ -80,6 +91,10 @@ private:
 
     bool _isRunning = false;
     bool _isBreak = false;
+    bool _seen = true;
+    bool _hidden = false; // hidden as a widget (or minimised)
+    bool _reduceMotion = false;
+    double _idleStillFrom = 1.0; // idleStillFrom at the present size
     QColor _color = QColor(0xFF6366F1);
     QColor _textColor = Qt::white;
     double _size = 280.0;

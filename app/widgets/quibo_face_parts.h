@@ -41,7 +41,16 @@ struct NosePose {
 };
 // Idle wiggle for the idle driver's value t in 0..1.
 double idleNoseAngle(double t);
-NosePose nosePose(bool longPressing, double hold, bool running, double idle);
+// `shake`: whether the held nose shakes while it grows (not with reduced motion).
+NosePose nosePose(bool longPressing, double hold, bool running, double idle, bool shake = true);
+// The nose's edges move by less than this between two drawings that are skipped.
+inline constexpr double kNoseStillPixels = 1.0 / 16.0;
+// Where the idle wiggle's tail comes to rest at k: from this idle value to the end of the round,
+// no edge of the nose at rest scale lies kNoseStillPixels or more away from its place at angle 0.
+double idleStillFrom(double k);
+// For the idle driver, with idleStillFrom of the face's k: the idle value at which the nose next
+// moves (t itself while it moves; above 1 when the rest runs into the next round's still start).
+double idleRestsUntil(double t, double stillFrom);
 // The nose outline centred on the origin, unscaled: 30k × 22k, top corners rounder.
 QPainterPath noseShape(double k);
 
@@ -82,8 +91,11 @@ class SimpleEye final : public PlacedWidget {
 public:
     SimpleEye(AnimationClock& clock, QWidget* parent);
 
-    // The first text is shown at once; every later change blinks.
+    // The first text is shown at once; every later change blinks, unless instant.
     void setText(const QString& text);
+    // Instant: numbers change without the blink (for reduced motion, or while nobody sees the
+    // eye); a blink under way ends at once, showing the newest number.
+    void setInstant(bool instant);
     void setColors(const QColor& disc, const QColor& digits);
     void setK(double k);
 
@@ -103,6 +115,7 @@ private:
 
     AnimationDriver _blinkController;
     bool _hasText = false;
+    bool _instant = false;
     QString _displayedText;
     QString _pendingText;
     QColor _disc = Qt::white;
@@ -133,6 +146,8 @@ public:
     void setFocusMouth(bool focus);
     void setColor(const QColor& color);
     void setK(double k);
+    // While nobody sees it the cross-fade takes no frames; it keeps its course by the clock.
+    void setSeen(bool seen) { _fade.setMuted(!seen); }
 
     // "focus_x" or "smile": the mouth being shown or faded in.
     QString key() const;
@@ -164,6 +179,10 @@ public:
     void setIdleValue(double t);
     // Press-and-hold time before a long press is recognised.
     void setLongPressDelayMs(int ms) { _longPressDelayMs = ms; }
+    // Whether a long press shakes the growing nose (reduced motion: it only grows).
+    void setShake(bool shake);
+    // Nobody can press what nobody sees: a press under way is dropped.
+    void dropPress();
     int longPressDelayMs() const { return _longPressDelayMs; }
 
     std::function<void()> onTap;
@@ -197,6 +216,7 @@ private:
     QPointF _pressPos;
     int _longPressDelayMs;
     bool _running = false;
+    bool _shake = true;
     double _idle = 0.0;
     QColor _color = Qt::white;
     double _k = 1.0;

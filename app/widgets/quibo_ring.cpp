@@ -254,6 +254,10 @@ void QuiboRing::setProgress(double progress) {
     if (p == before || (std::isnan(p) && std::isnan(before)))
         return;
     _progress = p;
+    if (!_seen) {
+        _owesPaint = true;
+        return;
+    }
     const QRegion area = changedArea(before, p);
     if (!area.isEmpty())
         update(area);
@@ -277,6 +281,15 @@ void QuiboRing::setSize(double size) {
         setMask(outlineArea());
     updateGeometry();
     update();
+}
+
+void QuiboRing::setSeen(bool seen) {
+    if (seen == _seen)
+        return;
+    _seen = seen;
+    if (seen && _owesPaint)
+        update();
+    _owesPaint = false;
 }
 
 void QuiboRing::setMaskedToOutline(bool masked) {

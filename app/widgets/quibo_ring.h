@@ -93,6 +93,10 @@ public:
     // Limits the widget to its outline (at every size), so that what animates inside it (the
     // face's blinking eyes and wiggling nose) never repaints the ring.
     void setMaskedToOutline(bool masked);
+    // Whether anyone can see the ring. Unseen, new progress is only kept, nothing is worked out
+    // or painted; back in sight the ring is drawn once as it is.
+    void setSeen(bool seen);
+    bool isSeen() const { return _seen; }
 
     double progress() const { return _progress; }
     QColor color() const { return _color; }
@@ -114,6 +118,8 @@ private:
     QColor _color = Qt::white;
     double _size = 280.0;
     bool _maskedToOutline = false;
+    bool _seen = true;
+    bool _owesPaint = false; // the progress changed while unseen
     RingTrackCache _track;
 };
 

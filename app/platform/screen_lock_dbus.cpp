@@ -1,0 +1,121 @@
+#include "screen_lock_dbus.h"
+
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+
+#include <unistd.h>
+
+namespace qb {
+
+namespace {
+const QString kSaverService = QStringLiteral("org.freedesktop.ScreenSaver");
+const QString kSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
+const QString kSaverInterface = QStringLiteral("org.freedesktop.ScreenSaver");
+const QString kLogindService = QStringLiteral("org.freedesktop.login1");
+const QString kLogindPath = QStringLiteral("/org/freedesktop/login1");
+const QString kLogindManager = QStringLiteral("org.freedesktop.login1.Manager");
+const QString kLogindSession = QStringLiteral("org.freedesktop.login1.Session");
+const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+constexpr int kTimeoutMs = 5000;
+
+// Calls without starting a service that is not running: a screen saver or logind that is not
+// there has nothing to say about this session.
+QDBusMessage call(const QString& service, const QString& path, const QString& interface,
+                  const QString& method) {
+    QDBusMessage msg = QDBusMessage::createMethodCall(service, path, interface, method);
+    msg.setAutoStartService(false);
+    return msg;
+}
+
+template <typename Reply, typename Then>
+void whenAnswered(QDBusConnection& bus, const QDBusMessage& msg, QObject* context, Then then) {
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(msg, kTimeoutMs), context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
+                     [then](QDBusPendingCallWatcher* w) {
+                         w->deleteLater();
+                         const QDBusPendingReply<Reply> reply = *w;
+                         if (!reply.isError())
+                             then(reply.value());
+                     });
+}
+} // namespace
+
+DBusScreenLock::DBusScreenLock(BusGetter sessionBus, BusGetter systemBus, QObject* parent)
+    : ScreenLock(parent), _sessionBus(std::move(sessionBus)), _systemBus(std::move(systemBus)) {}
+
+void DBusScreenLock::start() {
+    if (!_sessionBus)
+        return;
+    _session = _sessionBus();
+    _system = _systemBus();
+    _sessionBus = nullptr;
+    watchScreenSaver();
+    watchLogind();
+}
+
+void DBusScreenLock::watchScreenSaver() {
+    if (!_session.isConnected())
+        return;
+    _session.connect(kSaverService, kSaverPath, kSaverInterface, QStringLiteral("ActiveChanged"),
+                     this, SLOT(onActiveChanged(bool)));
+    whenAnswered<bool>(
+        _session, call(kSaverService, kSaverPath, kSaverInterface, QStringLiteral("GetActive")),
+        this, [this](bool active) { onActiveChanged(active); });
+}
+
+void DBusScreenLock::watchLogind() {
+    if (!_system.isConnected())
+        return;
+    QDBusMessage msg =
+        call(kLogindService, kLogindPath, kLogindManager, QStringLiteral("GetSessionByPID"));
+    msg << uint(::getpid());
+    whenAnswered<QDBusObjectPath>(
+        _system, msg, this, [this](const QDBusObjectPath& path) { watchSession(path.path()); });
+}
+
+void DBusScreenLock::watchSession(const QString& path) {
+    _sessionPath = path;
+    _system.connect(kLogindService, path, kProperties, QStringLiteral("PropertiesChanged"), this,
+                    SLOT(onSessionPropertiesChanged(QString, QVariantMap, QStringList)));
+    readLockedHint();
+}
+
+void DBusScreenLock::readLockedHint() {
+    QDBusMessage msg = call(kLogindService, _sessionPath, kProperties, QStringLiteral("Get"));
+    msg << kLogindSession << QStringLiteral("LockedHint");
+    whenAnswered<QDBusVariant>(_system, msg, this, [this](const QDBusVariant& value) {
+        update(_saverActive, value.variant().toBool());
+    });
+}
+
+void DBusScreenLock::onActiveChanged(bool active) {
+    update(active, _lockedHint);
+}
+
+void DBusScreenLock::onSessionPropertiesChanged(const QString& interface,
+                                                const QVariantMap& changed,
+                                                const QStringList& invalidated) {
+    if (interface != kLogindSession)
+        return;
+    if (const auto it = changed.find(QStringLiteral("LockedHint")); it != changed.end())
+        update(_saverActive, it->toBool());
+    else if (invalidated.contains(QStringLiteral("LockedHint")))
+        readLockedHint();
+}
+
+void DBusScreenLock::update(bool saverActive, bool lockedHint) {
+    const bool before = isLocked();
+    _saverActive = saverActive;
+    _lockedHint = lockedHint;
+    if (isLocked() != before)
+        emit lockedChanged(isLocked());
+}
+
+std::unique_ptr<ScreenLock> createPlatformScreenLock() {
+    return std::make_unique<DBusScreenLock>([] { return QDBusConnection::sessionBus(); },
+                                            [] { return QDBusConnection::systemBus(); });
+}
+
+} // namespace qb
