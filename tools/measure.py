@@ -1,12 +1,19 @@
-#!/usr/bin/env python3
-"""Measures the real program under Xvfb side by side with a peer focus timer (gnome-pomodoro).
+"""Measures the real program under Xvfb side by side with a peer focus timer (gnome-pomodoro)
+and the empty Qt window of tools/programs, all in one run.
 
-Prints, for each program: time from launch to the first visible window, resident memory after
-start, and CPU share of one core while stopped and while a session runs. Figures, not a test.
+Prints, for each program: time from launch to the first visible window and resident memory after
+start (median of --runs launches, with and without a session bus), then one table of CPU shares
+of one core over --cpu-seconds in each state, each program with a private session bus of its own
+on which a stand-in screen saver (tools/programs/screensaver_standin) can report the screen
+locked: stopped and visible; on another workspace; minimised; screen locked; running and
+visible; running on another workspace; and resident memory while a session runs. A program that
+does not answer (a start that times out) gets a dash. The load average is printed before and
+after, since the figures only mean something on a quiet machine: compare them side by side.
 
-    python3 tools/measure.py [--bin build/release/bin] [--runs 5] [--cpu-seconds 20]
+    python3 tools/measure.py [--bin build/release/bin] [--runs 5] [--cpu-seconds 15]
 """
 import argparse
+import json
 import os
 import shutil
 import statistics
@@ -50,22 +57,29 @@ def cpu_share(pid, seconds):
     return 100.0 * (cpu_ticks(pid) - c0) / TICK / (time.time() - t0)
 
 
-class Program:
-    def __init__(self, name, argv, start_session, bus, cpu=None):
-        self.name, self.argv, self.start_session, self.bus = name, argv, start_session, bus
-        # CPU is measured once per program kind: with a session bus, since the peer starts its
-        # session through it.
-        self.cpu = bus if cpu is None else cpu
+STATES = ["stopped, visible", "stopped, other workspace", "stopped, minimised",
+          "stopped, screen locked", "running, visible", "running, other workspace"]
 
-    def launch(self, desktop, home):
+
+class Program:
+    def __init__(self, name, argv, start_session, prefs=None, states=STATES):
+        self.name, self.argv, self.start_session = name, argv, start_session
+        self.prefs, self.states = prefs, states
+
+    def launch(self, desktop, home, bus_address=None, via_dbus_run_session=False):
         env = dict(desktop.env, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
                    XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_RUNTIME_DIR=home,
-                   QT_QPA_PLATFORM="xcb", GSETTINGS_BACKEND="memory")
+                   QT_QPA_PLATFORM="xcb", GSETTINGS_BACKEND="memory",
+                   DBUS_SESSION_BUS_ADDRESS=bus_address or "unix:path=/nonexistent")
+        if self.prefs:
+            folder = os.path.join(home, "data", "Quibora Labs", "Quibora")
+            os.makedirs(folder, exist_ok=True)
+            with open(os.path.join(folder, "preferences.json"), "w") as f:
+                json.dump({"qb." + k: v for k, v in self.prefs.items()}, f)
         argv = self.argv
-        if self.bus:
+        if via_dbus_run_session:
             argv = ["dbus-run-session", "--"] + argv
-        else:
-            env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=/nonexistent"
+            env.pop("DBUS_SESSION_BUS_ADDRESS")
         started = time.time()
         proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
@@ -86,32 +100,123 @@ def main_pid(proc, name):
     raise RuntimeError("program did not start under dbus-run-session")
 
 
-def measure(program, runs, cpu_seconds, desktop):
+def stop(proc):
+    subprocess.run(["pkill", "-TERM", "-P", str(proc.pid)], stderr=subprocess.DEVNULL)
+    proc.terminate()
+    try:
+        proc.wait(10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
+def first_frames(program, runs, desktop, bus):
+    """Median time to the first visible window and resident memory 3 s after start."""
     firsts, rsss = [], []
-    stopped_cpu = running_cpu = running_rss = None
-    for i in range(runs):
+    for _ in range(runs):
         home = tempfile.mkdtemp(prefix="qb-measure-")
-        proc, started, env = program.launch(desktop, home)
+        proc, started, _env = program.launch(desktop, home, via_dbus_run_session=bus)
         try:
             pid = main_pid(proc, os.path.basename(program.argv[0]))
             firsts.append(wait_visible(desktop, pid, started))
             time.sleep(3)
             rsss.append(rss_kb(pid) / 1024)
-            if i == 0 and cpu_seconds:
-                stopped_cpu = cpu_share(pid, cpu_seconds)
-                program.start_session(desktop, pid, env)
-                time.sleep(1)
-                running_cpu = cpu_share(pid, cpu_seconds)
-                running_rss = rss_kb(pid) / 1024
+        except RuntimeError:
+            pass
         finally:
-            subprocess.run(["pkill", "-TERM", "-P", str(proc.pid)], stderr=subprocess.DEVNULL)
-            proc.terminate()
-            try:
-                proc.wait(10)
-            except subprocess.TimeoutExpired:
-                proc.kill()
+            stop(proc)
             shutil.rmtree(home, ignore_errors=True)
-    return statistics.median(firsts), statistics.median(rsss), stopped_cpu, running_cpu, running_rss
+    if not firsts:
+        return None, None
+    return statistics.median(firsts), statistics.median(rsss)
+
+
+class PrivateBus:
+    """A session bus of the program's own, with the stand-in screen saver on it."""
+
+    def __init__(self, standin):
+        self.daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                        "--print-address=1"], stdout=subprocess.PIPE, text=True)
+        self.address = self.daemon.stdout.readline().strip()
+        self.saver = None
+        if os.path.exists(standin):
+            self.saver = subprocess.Popen([standin], stdin=subprocess.PIPE,
+                                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                          text=True, env=dict(os.environ,
+                                                              DBUS_SESSION_BUS_ADDRESS=self.address))
+            if self.saver.stdout.readline().strip() != "ready":
+                self.saver = None
+
+    def lock(self, locked):
+        if self.saver is None:
+            return False
+        self.saver.stdin.write(("lock" if locked else "unlock") + "\n")
+        self.saver.stdin.flush()
+        return True
+
+    def close(self):
+        for p in (self.saver, self.daemon):
+            if p is not None:
+                p.kill()
+                p.wait()
+
+
+def cpu_states(program, cpu_seconds, desktop, standin):
+    """CPU share in each of the program's states, and resident memory while a session runs."""
+    figures = {}
+    home = tempfile.mkdtemp(prefix="qb-measure-")
+    bus = PrivateBus(standin)
+    proc, started, env = program.launch(desktop, home, bus_address=bus.address)
+    pid = proc.pid
+    settle = 1.5
+
+    def window():
+        found = desktop.xdotool("search", "--onlyvisible", "--pid", str(pid))
+        return found.splitlines()[0] if found else None
+
+    try:
+        wait_visible(desktop, pid, started)
+        time.sleep(3)
+        win = window()
+        for state in program.states:
+            if state.startswith("running") and "running" not in figures:
+                # Start the session once, before the first running state.
+                try:
+                    desktop.xdotool("set_desktop", "0")
+                    if win:
+                        desktop.xdotool("windowactivate", "--sync", win)
+                    program.start_session(desktop, pid, env)
+                    figures["running"] = True
+                except (subprocess.TimeoutExpired, subprocess.CalledProcessError, RuntimeError):
+                    figures["running"] = False
+                time.sleep(settle)
+            if state.startswith("running") and not figures["running"]:
+                continue
+            undo = None
+            if state.endswith("other workspace"):
+                desktop.xdotool("set_desktop", "1")
+                undo = lambda: desktop.xdotool("set_desktop", "0")
+            elif state.endswith("minimised"):
+                desktop.xdotool("windowminimize", win)
+                undo = lambda: desktop.xdotool("windowactivate", win)
+            elif state.endswith("screen locked"):
+                if not bus.lock(True):
+                    continue
+                undo = lambda: bus.lock(False)
+            time.sleep(settle)
+            figures[state] = cpu_share(pid, cpu_seconds)
+            if state == "running, visible":
+                figures["RSS running"] = rss_kb(pid) / 1024
+            if undo:
+                undo()
+                time.sleep(settle)
+    except RuntimeError:
+        pass
+    finally:
+        stop(proc)
+        bus.close()
+        shutil.rmtree(home, ignore_errors=True)
+    return figures
 
 
 def quibora_start(desktop, pid, env):
@@ -122,55 +227,65 @@ def quibora_start(desktop, pid, env):
 
 def pomodoro_start(desktop, pid, env):
     subprocess.run(["gnome-pomodoro", "--start"], env=env, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, timeout=20)
+                   stderr=subprocess.DEVNULL, timeout=20, check=True)
 
 
 def main():
+    here = os.path.dirname(__file__)
     ap = argparse.ArgumentParser()
-    ap.add_argument("--bin", default=os.path.join(os.path.dirname(__file__), "..", "build",
-                                                  "release", "bin"))
+    ap.add_argument("--bin", default=os.path.join(here, "..", "build", "release", "bin"))
     ap.add_argument("--runs", type=int, default=5)
-    ap.add_argument("--cpu-seconds", type=float, default=20)
+    ap.add_argument("--cpu-seconds", type=float, default=15)
     ap.add_argument("--screen", default="1280x800x24")
-    ap.add_argument("--floor", default=os.path.join(os.path.dirname(__file__), "..", "build",
-                                                    "debug", "tools", "empty_window"),
-                    help="the empty Qt window program (built with the tools), for the toolkit's "
-                         "own cost")
+    ap.add_argument("--tools", default=os.path.join(here, "..", "build", "debug", "tools"),
+                    help="the folder of the empty Qt window program and the stand-in screen "
+                         "saver (built with the tools)")
     args = ap.parse_args()
 
     quibora = os.path.abspath(os.path.join(args.bin, "quibora"))
-    programs = [
-        Program("quibora", [quibora], quibora_start, bus=False),
-        Program("quibora (session bus)", [quibora], quibora_start, bus=True),
-    ]
-    if os.path.exists(args.floor):
-        floor = os.path.abspath(args.floor)
+    floor = os.path.abspath(os.path.join(args.tools, "empty_window"))
+    standin = os.path.abspath(os.path.join(args.tools, "screensaver_standin"))
+    programs = [Program("quibora", [quibora], quibora_start),
+                Program("quibora, reduced motion", [quibora], quibora_start,
+                        prefs={"reduceMotion": True},
+                        states=["stopped, visible", "running, visible"])]
+    launch_only = [Program("quibora", [quibora], quibora_start)]
+    if os.path.exists(floor):
         programs += [
-            Program("empty Qt window", [floor], lambda *a: None, bus=False),
             # One small shape turning at 60 frames a second: the toolkit's cost of an animation.
             Program("empty Qt window, animating", [floor, "--animate"], lambda *a: None,
-                    bus=False, cpu=True),
-        ]
+                    states=[s for s in STATES if s.startswith("stopped")])]
+        launch_only.append(Program("empty Qt window", [floor], lambda *a: None))
     if shutil.which("gnome-pomodoro"):
-        programs += [
-            Program("gnome-pomodoro", ["gnome-pomodoro"], pomodoro_start, bus=False),
-            Program("gnome-pomodoro (session bus)", ["gnome-pomodoro"], pomodoro_start, bus=True),
-        ]
+        programs.append(Program("gnome-pomodoro", ["gnome-pomodoro"], pomodoro_start))
+        launch_only.append(Program("gnome-pomodoro", ["gnome-pomodoro"], pomodoro_start))
     else:
         print("gnome-pomodoro is not installed (apt-get install gnome-shell-pomodoro); "
-              "measuring quibora alone")
+              "measuring without it")
 
+    fmt = lambda v, unit: "-" if v is None else f"{v:.2f} {unit}"
     desktop = qbharness.Desktop(screens=(args.screen,))
     try:
-        print(f"{'program':32} {'first frame':>12} {'RSS':>9} {'CPU stopped':>12} "
-              f"{'CPU running':>12} {'RSS running':>12}")
+        print("load average before: %.2f %.2f %.2f" % os.getloadavg(), flush=True)
+        print(f"{'program':34} {'first frame':>12} {'RSS after start':>16}")
+        for p in launch_only:
+            for bus in (False, True):
+                first, rss = first_frames(p, args.runs, desktop, bus)
+                name = p.name + (" (session bus)" if bus else " (no bus)")
+                print(f"{name:34} {fmt(None if first is None else first * 1000, 'ms'):>12} "
+                      f"{fmt(rss, 'MB'):>16}", flush=True)
+
+        columns = []
         for p in programs:
-            first, rss, stopped, running, rss_running = measure(
-                p, args.runs, args.cpu_seconds if p.cpu else 0, desktop)
-            fmt = lambda v: "-" if v is None else f"{v:.2f} %"
-            mb = "-" if rss_running is None else f"{rss_running:.1f} MB"
-            print(f"{p.name:32} {first * 1000:9.0f} ms {rss:6.1f} MB {fmt(stopped):>12} "
-                  f"{fmt(running):>12} {mb:>12}", flush=True)
+            columns.append((p.name, cpu_states(p, args.cpu_seconds, desktop, standin)))
+            print(f"measured {p.name}", flush=True)
+        width = max(26, *(len(name) + 2 for name, _ in columns))
+        print(f"\n{'CPU share of one core':28}" + "".join(f"{n:>{width}}" for n, _ in columns))
+        for state in STATES + ["RSS running"]:
+            unit = "MB" if state.startswith("RSS") else "%"
+            print(f"{state:28}" + "".join(f"{fmt(f.get(state), unit):>{width}}"
+                                          for _, f in columns))
+        print("load average after: %.2f %.2f %.2f" % os.getloadavg())
     finally:
         desktop.close()
 

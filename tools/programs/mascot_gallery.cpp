@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -99,6 +101,69 @@ QImage render(const Scene& s) {
     return img;
 }
 
+// One round of the idle wiggle at 60 frames a second, as drawn (the still stretches take no
+// frames) beside the exact angle of each moment: pairs of nose crops, drawn | exact, in a grid.
+// Prints how many frames differ and by how much.
+QImage wiggleFrames(int size) {
+    const qb::AppColors c = qb::AppTheme::colorsFor(qb::AppThemeType::midnight);
+    qb::FakeAnimationClock clock(0);
+    QWidget stage;
+    stage.setAutoFillBackground(true);
+    QPalette pal = stage.palette();
+    pal.setColor(QPalette::Window, QColor::fromRgba(c.background));
+    stage.setPalette(pal);
+    stage.resize(2 * size, size);
+    auto* drawn = new qb::QuiboFace(clock, &stage);
+    auto* exact = new qb::QuiboFace(clock, &stage);
+    exact->setReduceMotion(true); // no driver of its own: its nose is set by hand below
+    exact->move(size, 0);
+    for (qb::QuiboFace* f : {drawn, exact}) {
+        f->setSize(size);
+        f->setColor(QColor::fromRgba(c.accent));
+        f->setTextColor(QColor::fromRgba(c.eyeTextColor()));
+        f->setMinutes("25");
+        f->setSeconds("00");
+    }
+    const QRect nose = drawn->nose()->geometry().adjusted(-4, -4, 4, 4);
+    constexpr int kFrames = qb::face::kIdleMs / 16 + 1;
+    constexpr int kColumns = 12;
+    const int cellW = 2 * nose.width() + 6;
+    const int cellH = nose.height() + 6;
+    QImage sheet(kColumns * cellW, (kFrames + kColumns - 1) / kColumns * cellH,
+                 QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(Qt::black);
+    QPainter p(&sheet);
+    int differing = 0;
+    int largest = 0;
+    for (int i = 0; i < kFrames; ++i) {
+        if (i > 0)
+            clock.advance(16, 16);
+        exact->nose()->setIdleValue(std::fmod(double(clock.nowMs()) / qb::face::kIdleMs, 1.0));
+        QImage frame(stage.size(), QImage::Format_ARGB32_Premultiplied);
+        stage.render(&frame);
+        const QImage a = frame.copy(nose);
+        const QImage b = frame.copy(nose.translated(size, 0));
+        int diff = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb pa = a.pixel(x, y), pb = b.pixel(x, y);
+                diff =
+                    std::max({diff, std::abs(qRed(pa) - qRed(pb)),
+                              std::abs(qGreen(pa) - qGreen(pb)), std::abs(qBlue(pa) - qBlue(pb))});
+            }
+        differing += diff > 0;
+        largest = std::max(largest, diff);
+        const QPoint at((i % kColumns) * cellW, (i / kColumns) * cellH);
+        p.drawImage(at, a);
+        p.drawImage(at + QPoint(nose.width() + 2, 0), b);
+    }
+    p.end();
+    std::printf("wiggle at size %d: %d frames, %d differ from the exact angle, largest channel "
+                "difference %d of 255\n",
+                size, kFrames, differing, largest);
+    return sheet;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -181,6 +246,12 @@ int main(int argc, char** argv) {
     none.theme = qb::AppThemeType::neon;
     none.goal = 0;
     save("counter_goal_0", none);
+
+    for (const int size : {280, 450}) {
+        const QString path = out.filePath(QStringLiteral("wiggle_frames_%1.png").arg(size));
+        if (wiggleFrames(size).save(path))
+            ++written;
+    }
 
     std::printf("%d images written to %s\n", written, qPrintable(out.absolutePath()));
     return written > 0 ? 0 : 1;
