@@ -40,8 +40,10 @@ void PortalDesktopMotion::start() {
         readGsettings();
         return;
     }
-    _bus.connect(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"),
-                 this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    // Matched by path and interface, not by the sender's name: a sender's name is looked up
+    // asynchronously, and a change that came before the answer would be lost.
+    _bus.connect(QString(), kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"), this,
+                 SLOT(onSettingChanged(QString, QString, QDBusVariant)));
     QDBusMessage msg = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalSettings,
                                                       QStringLiteral("Read"));
     msg << kNamespace << kKey;

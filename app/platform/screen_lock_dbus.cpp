@@ -58,8 +58,10 @@ void DBusScreenLock::start() {
 void DBusScreenLock::watchScreenSaver() {
     if (!_session.isConnected())
         return;
-    _session.connect(kSaverService, kSaverPath, kSaverInterface, QStringLiteral("ActiveChanged"),
-                     this, SLOT(onActiveChanged(bool)));
+    // Matched by path and interface, not by the sender's name: a sender's name is looked up
+    // asynchronously, and a change that came before the answer would be lost.
+    _session.connect(QString(), kSaverPath, kSaverInterface, QStringLiteral("ActiveChanged"), this,
+                     SLOT(onActiveChanged(bool)));
     whenAnswered<bool>(
         _session, call(kSaverService, kSaverPath, kSaverInterface, QStringLiteral("GetActive")),
         this, [this](bool active) { onActiveChanged(active); });
@@ -77,7 +79,7 @@ void DBusScreenLock::watchLogind() {
 
 void DBusScreenLock::watchSession(const QString& path) {
     _sessionPath = path;
-    _system.connect(kLogindService, path, kProperties, QStringLiteral("PropertiesChanged"), this,
+    _system.connect(QString(), path, kProperties, QStringLiteral("PropertiesChanged"), this,
                     SLOT(onSessionPropertiesChanged(QString, QVariantMap, QStringList)));
     readLockedHint();
 }
