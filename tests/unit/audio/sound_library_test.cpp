@@ -1,6 +1,7 @@
 #include "audio_test_support.h"
 #include "screens/sound_button.h"
 #include "support/test_support.h"
+#include "widgets/kit/icon_font.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -241,12 +242,23 @@ TEST(SoundIcons, KeywordsAreTestedInOrder) {
         EXPECT_EQ(AudioProvider::_getIconForSound(name), icon) << name;
 }
 
-TEST(SoundIcons, StoredCodePointsAndTheirGlyphsInTheShippedFont) {
-    const std::vector<std::pair<int, int>> glyphs = {
-        {0xF07CB, 0xEBDB}, {0xF05A2, 0xE798}, {0xE392, 0xEF55}, {0xE478, 0xEA63}, {0xE064, 0xEFD8},
-        {0xE293, 0xE3E7},  {0xE178, 0xE541},  {0xE430, 0xF03D}, {0xE415, 0xE405}, {0x1234, 0xE405}};
-    for (const auto& [stored, glyph] : glyphs)
-        EXPECT_EQ(qb::soundIconGlyph(stored).unicode(), glyph) << std::hex << stored;
+// The stored code points are numbered differently from the shipped icon font: each must draw as
+// a glyph that the font has, each sound kind as its own glyph, and anything unknown as the note.
+TEST(SoundIcons, EveryStoredIconDrawsAsItsOwnGlyphOfTheShippedFont) {
+    const QString assets = qbtest::binDir() + QStringLiteral("/data/assets");
+    ASSERT_TRUE(qb::IconFont::load(assets)) << "missing " << qPrintable(assets);
+    namespace I = qb::SoundIcon;
+    const int stored[] = {I::kThunderstorm, I::kWaterDrop, I::kFire,  I::kPark,     I::kAir,
+                          I::kFlash,        I::kCoffee,    I::kNight, I::kMusicNote};
+    QSet<char16_t> seen;
+    for (const int codePoint : stored) {
+        const char16_t glyph = qb::soundIconGlyph(codePoint).unicode();
+        EXPECT_TRUE(qb::IconFont::hasGlyph(glyph)) << std::hex << codePoint;
+        EXPECT_FALSE(seen.contains(glyph)) << "two kinds share a glyph: " << std::hex << codePoint;
+        seen.insert(glyph);
+    }
+    EXPECT_EQ(qb::soundIconGlyph(0x1234), qb::soundIconGlyph(I::kMusicNote));
+    EXPECT_EQ(qb::soundIconGlyph(0), qb::soundIconGlyph(I::kMusicNote));
 }
 
 TEST(SoundItems, JsonFormHasExactlyTheFiveKeys) {

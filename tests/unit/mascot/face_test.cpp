@@ -220,59 +220,57 @@ TEST_F(FaceTest, ResetBlinksBothEyesAtOnce) {
     EXPECT_EQ(face.secondsEye()->displayedText(), "00");
 }
 
-TEST_F(FaceTest, TapRunsOnTapOnly) {
-    int taps = 0;
-    int holds = 0;
-    face.setOnTap([&] { ++taps; });
-    face.setOnLongPress([&] { ++holds; });
-    sendMouse(QEvent::MouseButtonPress, noseCentre());
-    clock.advance(100);
-    sendMouse(QEvent::MouseButtonRelease, noseCentre());
-    EXPECT_EQ(taps, 1);
-    EXPECT_EQ(holds, 0);
-
-    // Outside the nose's own box (but inside its widget) nothing happens.
-    const QPointF outside = face.nose()->hitBox().bottomRight() + QPointF(3, 3);
-    sendMouse(QEvent::MouseButtonPress, outside);
-    sendMouse(QEvent::MouseButtonRelease, outside);
-    EXPECT_EQ(taps, 1);
-}
-
-TEST_F(FaceTest, ReleasingBeforeTheHoldCompletesRunsNothing) {
-    int taps = 0;
-    int holds = 0;
-    face.setOnTap([&] { ++taps; });
-    face.setOnLongPress([&] { ++holds; });
+// Where and how long the nose is pressed decides what runs: a short press taps; a hold of the
+// long-press delay plus 1.5 s fires the long press once, at once, even with the finger still
+// down; a release before that runs nothing; a press outside the nose's own box (but inside its
+// widget) does nothing.
+TEST_F(FaceTest, PressesOfTheNose) {
+    face.setRunning(true); // no idle wiggle: the nose at rest is exactly (1.2, 0)
     auto* nose = face.nose();
+    const int delay = nose->longPressDelayMs();
+    const QPointF outside = nose->hitBox().bottomRight() + QPointF(3, 3);
+    const NosePose rest{1.2, 0.0};
+    const struct {
+        const char* what;
+        bool inside;
+        int heldMs;
+        int taps;
+        int holds;
+    } cases[] = {
+        {"tap", true, 100, 1, 0},
+        {"outside the nose", false, 100, 0, 0},
+        {"released before the hold completes", true, delay + 1400, 0, 0},
+        {"held to the end, the finger staying down", true, delay + 1500 + 2000, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int taps = 0;
+        int holds = 0;
+        face.setOnTap([&] { ++taps; });
+        face.setOnLongPress([&] { ++holds; });
+        const QPointF at = c.inside ? noseCentre() : outside;
+        sendMouse(QEvent::MouseButtonPress, at);
+        clock.advance(c.heldMs);
+        EXPECT_EQ(holds, c.holds) << "before the release";
+        if (c.holds) {
+            EXPECT_FALSE(nose->isLongPressing());
+            EXPECT_EQ(nose->pose(), rest);
+        }
+        sendMouse(QEvent::MouseButtonRelease, at);
+        EXPECT_FALSE(nose->isLongPressing());
+        EXPECT_EQ(nose->pose(), rest);
+        clock.advance(500);
+        EXPECT_EQ(taps, c.taps);
+        EXPECT_EQ(holds, c.holds);
+    }
+
+    // While held, the nose grows towards three times its size over the 1.5 s.
     sendMouse(QEvent::MouseButtonPress, noseCentre());
-    clock.advance(nose->longPressDelayMs());
+    clock.advance(delay);
     EXPECT_TRUE(nose->isLongPressing());
     clock.advance(1400);
     EXPECT_NEAR(nose->pose().scale, 1.2 + 1.8 * 1400.0 / 1500.0, 1e-9);
     sendMouse(QEvent::MouseButtonRelease, noseCentre());
-    EXPECT_FALSE(nose->isLongPressing());
-    EXPECT_EQ(nose->pose().scale, 1.2);
-    clock.advance(500);
-    EXPECT_EQ(taps, 0);
-    EXPECT_EQ(holds, 0);
-}
-
-TEST_F(FaceTest, HoldingFiresLongPressOnceAndReturnsToRest) {
-    face.setRunning(true); // no idle wiggle: the nose at rest is exactly (1.2, 0)
-    int taps = 0;
-    int holds = 0;
-    face.setOnTap([&] { ++taps; });
-    face.setOnLongPress([&] { ++holds; });
-    auto* nose = face.nose();
-    sendMouse(QEvent::MouseButtonPress, noseCentre());
-    clock.advance(nose->longPressDelayMs() + 1500);
-    EXPECT_EQ(holds, 1);
-    EXPECT_FALSE(nose->isLongPressing());
-    EXPECT_EQ(nose->pose(), (NosePose{1.2, 0.0}));
-    clock.advance(2000); // the finger stays down
-    sendMouse(QEvent::MouseButtonRelease, noseCentre());
-    EXPECT_EQ(holds, 1);
-    EXPECT_EQ(taps, 0);
 }
 
 TEST_F(FaceTest, RunningStateDrivesNoseMouthAndIdleWiggle) {
