@@ -67,6 +67,10 @@ public:
     Clock& clock() { return *_env.clock; }
     const AppEnvironment& environment() const { return _env; }
 
+    // Releases the sound players and lets the sound back end close its streams through the
+    // event loop. Runs when the application is about to quit.
+    void releaseAudio();
+
 private:
     QString systemLanguage() const;
 

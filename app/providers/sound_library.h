@@ -82,9 +82,12 @@ signals:
     // The user's new sound is in the list, under this id.
     void soundAdded(const QString& id);
 
-private:
     using Manifest = std::vector<std::pair<QString, QString>>; // name -> ext, in order
+    // The sounds manifest's names and extensions in order; throws std::runtime_error with the
+    // reason when the text is not a manifest.
+    static Manifest parseSoundsManifest(const QByteArray& bytes);
 
+private:
     Manifest _loadSoundsManifest();
     bool _setupSoundsDirectory(QString& error);
     bool _copyDefaultSounds(QString& error);
