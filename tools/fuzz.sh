@@ -16,24 +16,32 @@ RUNS_DIR=$BUILD/runs
 cmake -G Ninja -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DQB_FUZZ=ON -DQB_WERROR=OFF -DQB_BENCHMARKS=OFF >/dev/null || exit 1
-mapfile -t names < <(ls tests/fuzz/*_fuzz.cpp | sed -E 's#.*/(.*)_fuzz\.cpp#\1#')
-[ $# -gt 0 ] && names=("$@")
-targets=()
-for n in "${names[@]}"; do targets+=("${n}_fuzz"); done
-nice ninja -C "$BUILD" -j "${QB_JOBS:-2}" "${targets[@]}" >/dev/null || exit 1
+# Harnesses are named <name>_fuzz.cpp or fuzz_<name>.cpp; their corpora are corpus/<name>.
+mapfile -t harnesses < <(cd tests/fuzz && ls *_fuzz.cpp fuzz_*.cpp 2>/dev/null | sed 's/\.cpp$//')
+corpus_of() { local n=${1%_fuzz}; echo "${n#fuzz_}"; }
+if [ $# -gt 0 ]; then
+  wanted=("$@")
+  picked=()
+  for h in "${harnesses[@]}"; do
+    for w in "${wanted[@]}"; do [ "$(corpus_of "$h")" = "$w" ] && picked+=("$h"); done
+  done
+  harnesses=("${picked[@]}")
+fi
+nice ninja -C "$BUILD" -j "${QB_JOBS:-2}" "${harnesses[@]}" >/dev/null || exit 1
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
 status=0
 printf '%-14s %12s %8s %8s %8s %8s %8s\n' harness executions seconds cov ft corpus crashes
-for n in "${names[@]}"; do
+for h in "${harnesses[@]}"; do
+  n=$(corpus_of "$h")
   work="$RUNS_DIR/work/$n"
   crashes="$RUNS_DIR/crashes/$n"
   mkdir -p "$work" "$crashes"
   log="$RUNS_DIR/$n.log"
   start=$(date +%s)
-  "$BUILD/tests/${n}_fuzz" -runs="$RUNS" -max_len=4096 -timeout=10 -print_final_stats=1 \
+  "$BUILD/tests/$h" -runs="$RUNS" -max_len=4096 -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$crashes/" "$work" "tests/fuzz/corpus/$n" >"$log" 2>&1
   seconds=$(($(date +%s) - start))
   execs=$(grep -E '^stat::number_of_executed_units:' "$log" | awk '{print $2}')

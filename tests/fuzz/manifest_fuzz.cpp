@@ -2,17 +2,17 @@
 // the library makes of its entries.
 #include "fuzz_support.h"
 
-#include "providers/audio_provider.h"
+#include "providers/sound_library.h"
 
 #include <exception>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
-        const auto manifest = qb::AudioProvider::parseSoundsManifest(qbfuzz::bytes(data, size));
+        const auto manifest = qb::SoundLibrary::parseSoundsManifest(qbfuzz::bytes(data, size));
         for (const auto& [name, ext] : manifest) {
-            const QString base = qb::AudioProvider::baseNameOf(name + QLatin1Char('.') + ext);
-            (void)qb::AudioProvider::_capitalize(base);
-            (void)qb::AudioProvider::_getIconForSound(base);
+            const QString base = qb::SoundLibrary::baseNameOf(name + QLatin1Char('.') + ext);
+            (void)qb::SoundLibrary::_capitalize(base);
+            (void)qb::SoundLibrary::_getIconForSound(base);
         }
     } catch (const std::exception&) {
         // Not a manifest: the library logs it and goes on without built-ins.
