@@ -76,16 +76,16 @@ public:
     // The first character upper-cased; an empty text stays empty.
     static QString _capitalize(const QString& text);
 
+    using Manifest = std::vector<std::pair<QString, QString>>; // name -> ext, in order
+    // The sounds manifest's names and extensions in order; throws std::runtime_error with the
+    // reason when the text is not a manifest.
+    static Manifest parseSoundsManifest(const QByteArray& bytes);
+
 signals:
     // The list was rebuilt.
     void changed();
     // The user's new sound is in the list, under this id.
     void soundAdded(const QString& id);
-
-    using Manifest = std::vector<std::pair<QString, QString>>; // name -> ext, in order
-    // The sounds manifest's names and extensions in order; throws std::runtime_error with the
-    // reason when the text is not a manifest.
-    static Manifest parseSoundsManifest(const QByteArray& bytes);
 
 private:
     Manifest _loadSoundsManifest();
