@@ -37,7 +37,7 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
   # real-component tests
   xvfb xauth openbox xdotool wmctrl x11-utils dbus pulseaudio pulseaudio-utils
-  ffmpeg sox openssl python3 xdg-utils
+  ffmpeg sox openssl python3 xdg-utils faketime strace
   # validators of the desktop entry, the metainfo and the package
   desktop-file-utils appstream lintian
   # fuzzing harnesses

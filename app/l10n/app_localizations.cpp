@@ -349,6 +349,10 @@ QString TableCatalog::updateNow() const {
     return fromUtf8(_texts.updateNow);
 }
 
+QString TableCatalog::changesNotSaved() const {
+    return fromUtf8(_texts.changesNotSaved);
+}
+
 const QStringList& supportedLanguageCodes() {
     static const QStringList codes = [] {
         QStringList list;

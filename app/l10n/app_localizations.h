@@ -115,6 +115,8 @@ public:
     virtual QString updateAvailable() const = 0;
     virtual QString updateMessage() const = 0;
     virtual QString updateNow() const = 0;
+    // The preference file could not be read: this run keeps its changes in memory only.
+    virtual QString changesNotSaved() const = 0;
 };
 
 struct CatalogTexts;
@@ -222,6 +224,7 @@ public:
     QString updateAvailable() const override;
     QString updateMessage() const override;
     QString updateNow() const override;
+    QString changesNotSaved() const override;
 
 protected:
     explicit TableCatalog(const CatalogTexts& texts) : _texts(texts) {}

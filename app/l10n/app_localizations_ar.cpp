@@ -106,6 +106,7 @@ constexpr CatalogTexts kArabicTexts{
     .updateAvailable = "يتوفر تحديث",
     .updateMessage = "إصدار جديد جاهز لك!",
     .updateNow = "تحديث",
+    .changesNotSaved = "تعذّرت قراءة بياناتك المحفوظة، لذلك لن تُحفظ التغييرات هذه المرة.",
 };
 
 } // namespace

@@ -107,6 +107,8 @@ constexpr CatalogTexts kGermanTexts{
     .updateAvailable = "Update verfügbar",
     .updateMessage = "Eine neue Version steht für dich bereit!",
     .updateNow = "Aktualisieren",
+    .changesNotSaved = "Deine gespeicherten Daten konnten nicht gelesen werden, daher werden "
+                       "Änderungen diesmal nicht gespeichert.",
 };
 
 } // namespace

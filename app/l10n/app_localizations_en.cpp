@@ -107,6 +107,7 @@ constexpr CatalogTexts kEnglishTexts{
     .updateAvailable = "Update Available",
     .updateMessage = "A new version is ready for you!",
     .updateNow = "Update",
+    .changesNotSaved = "Your saved data could not be read, so changes will not be saved this time.",
 };
 
 } // namespace

@@ -108,6 +108,8 @@ constexpr CatalogTexts kSpanishTexts{
     .updateAvailable = "Actualización disponible",
     .updateMessage = "¡Hay una nueva versión lista para ti!",
     .updateNow = "Actualizar",
+    .changesNotSaved =
+        "No se pudieron leer tus datos guardados, así que esta vez los cambios no se guardarán.",
 };
 
 } // namespace

@@ -108,6 +108,8 @@ constexpr CatalogTexts kFrenchTexts{
     .updateAvailable = "Mise à jour disponible",
     .updateMessage = "Une nouvelle version vous attend\u00A0!",
     .updateNow = "Mettre à jour",
+    .changesNotSaved = "Vos données enregistrées n’ont pas pu être lues\u00A0: vos modifications "
+                       "ne seront pas enregistrées cette fois-ci.",
 };
 
 } // namespace

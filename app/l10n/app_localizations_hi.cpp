@@ -107,6 +107,7 @@ constexpr CatalogTexts kHindiTexts{
     .updateAvailable = "अपडेट उपलब्ध है",
     .updateMessage = "आपके लिए एक नया वर्ज़न तैयार है!",
     .updateNow = "अपडेट करें",
+    .changesNotSaved = "आपका सहेजा गया डेटा पढ़ा नहीं जा सका, इसलिए इस बार बदलाव सहेजे नहीं जाएँगे।",
 };
 
 } // namespace

@@ -107,6 +107,8 @@ constexpr CatalogTexts kItalianTexts{
     .updateAvailable = "Aggiornamento disponibile",
     .updateMessage = "Una nuova versione è pronta per te!",
     .updateNow = "Aggiorna",
+    .changesNotSaved = "Non è stato possibile leggere i tuoi dati salvati, quindi questa volta le "
+                       "modifiche non verranno salvate.",
 };
 
 } // namespace

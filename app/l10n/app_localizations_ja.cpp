@@ -107,6 +107,7 @@ constexpr CatalogTexts kJapaneseTexts{
     .updateAvailable = "アップデートがあります",
     .updateMessage = "新しいバージョンの準備ができました！",
     .updateNow = "アップデート",
+    .changesNotSaved = "保存されたデータを読み込めなかったため、今回の変更は保存されません。",
 };
 
 } // namespace

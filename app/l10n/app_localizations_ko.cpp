@@ -107,6 +107,7 @@ constexpr CatalogTexts kKoreanTexts{
     .updateAvailable = "업데이트 가능",
     .updateMessage = "새 버전이 준비되었습니다!",
     .updateNow = "업데이트",
+    .changesNotSaved = "저장된 데이터를 읽을 수 없어 이번 변경 사항은 저장되지 않습니다.",
 };
 
 } // namespace

@@ -107,6 +107,8 @@ constexpr CatalogTexts kDutchTexts{
     .updateAvailable = "Update beschikbaar",
     .updateMessage = "Er staat een nieuwe versie voor je klaar!",
     .updateNow = "Bijwerken",
+    .changesNotSaved = "Je opgeslagen gegevens konden niet worden gelezen, dus wijzigingen worden "
+                       "deze keer niet opgeslagen.",
 };
 
 } // namespace

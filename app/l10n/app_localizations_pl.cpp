@@ -107,6 +107,8 @@ constexpr CatalogTexts kPolishTexts{
     .updateAvailable = "Dostępna aktualizacja",
     .updateMessage = "Nowa wersja jest już gotowa!",
     .updateNow = "Aktualizuj",
+    .changesNotSaved = "Nie udało się odczytać Twoich zapisanych danych, więc tym razem zmiany nie "
+                       "zostaną zapisane.",
 };
 
 } // namespace

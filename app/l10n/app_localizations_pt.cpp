@@ -107,6 +107,8 @@ constexpr CatalogTexts kPortugueseTexts{
     .updateAvailable = "Atualização disponível",
     .updateMessage = "Uma nova versão está pronta para você!",
     .updateNow = "Atualizar",
+    .changesNotSaved =
+        "Não foi possível ler seus dados salvos, então as alterações não serão salvas desta vez.",
 };
 
 } // namespace

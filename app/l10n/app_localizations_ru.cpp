@@ -107,6 +107,8 @@ constexpr CatalogTexts kRussianTexts{
     .updateAvailable = "Доступно обновление",
     .updateMessage = "Новая версия уже готова!",
     .updateNow = "Обновить",
+    .changesNotSaved = "Не удалось прочитать ваши сохранённые данные, поэтому в этот раз изменения "
+                       "не будут сохранены.",
 };
 
 } // namespace

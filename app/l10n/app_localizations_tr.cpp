@@ -107,6 +107,8 @@ constexpr CatalogTexts kTurkishTexts{
     .updateAvailable = "Güncelleme Mevcut",
     .updateMessage = "Yeni bir sürüm sizi bekliyor!",
     .updateNow = "Güncelle",
+    .changesNotSaved =
+        "Kayıtlı verileriniz okunamadı, bu yüzden bu sefer değişiklikler kaydedilmeyecek.",
 };
 
 } // namespace

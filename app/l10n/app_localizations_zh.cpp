@@ -106,6 +106,7 @@ constexpr CatalogTexts kChineseTexts{
     .updateAvailable = "有可用更新",
     .updateMessage = "新版本已准备就绪！",
     .updateNow = "更新",
+    .changesNotSaved = "无法读取已保存的数据，本次的更改将不会被保存。",
 };
 
 } // namespace

@@ -113,6 +113,7 @@ struct CatalogTexts {
     CatalogText updateAvailable;
     CatalogText updateMessage;
     CatalogText updateNow;
+    CatalogText changesNotSaved;
 };
 
 } // namespace qb

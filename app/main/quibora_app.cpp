@@ -3,8 +3,9 @@
 #include "platform/audio_player_qt.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLocale>
+#include <QTimer>
 
 namespace qb {
 
@@ -22,19 +23,24 @@ QuiboraApp::QuiboraApp(AppEnvironment env, QObject* parent)
         _env.filePicker = std::make_unique<NoFilePicker>();
     if (!_env.systemLanguages)
         _env.systemLanguages = [] { return QLocale::system().uiLanguages(); };
-    // Audio is released while the event loop still runs: PulseAudio's threads must see their
-    // streams close before Qt's exit-time clean-up, or libpulse can abort.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-        if (!_audio)
-            return;
-        _audio->dispose();
-        QElapsedTimer settle;
-        settle.start();
-        while (settle.elapsed() < 200)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    });
+    // Audio is released before Qt's exit-time clean-up: PulseAudio's threads must see their
+    // streams close first, or libpulse can abort.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &QuiboraApp::releaseAudio);
     // The settings store comes first: the root itself reads it.
     settings();
+}
+
+void QuiboraApp::releaseAudio() {
+    if (!_audio)
+        return;
+    _audio->dispose();
+    // The players handed their outputs to the event loop for deletion: delete them now, which
+    // closes the streams, then give what the sound server posts back one turn of a loop of our
+    // own. Nothing waits by spinning.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QEventLoop settle;
+    QTimer::singleShot(0, &settle, &QEventLoop::quit);
+    settle.exec();
 }
 
 QuiboraApp::~QuiboraApp() {

@@ -77,6 +77,10 @@ public:
     DesktopMotion& desktopMotion() { return *_env.desktopMotion; }
     const AppEnvironment& environment() const { return _env; }
 
+    // Releases the sound players and lets the sound back end close its streams through the
+    // event loop. Runs when the application is about to quit.
+    void releaseAudio();
+
 private:
     QString systemLanguage() const;
 

@@ -117,7 +117,9 @@ TimeFetchResult failure(QString error) {
     return r;
 }
 
-TimeFetchResult decode(const QByteArray& body) {
+} // namespace
+
+TimeFetchResult decodeTimeAnswer(const QByteArray& body) {
     using json = nlohmann::json;
     const json doc = json::parse(body.cbegin(), body.cend(), nullptr, false);
     if (doc.is_discarded())
@@ -136,8 +138,6 @@ TimeFetchResult decode(const QByteArray& body) {
     r.serverMs = *ms;
     return r;
 }
-
-} // namespace
 
 TimeService::TimeService(QNetworkAccessManager& network, QObject* parent)
     : QObject(parent), _network(network), _ssl(QSslConfiguration::defaultConfiguration()) {}
@@ -184,7 +184,7 @@ void TimeService::fetchUtcTime(const QString& hostSetting, Callback done) {
                        return;
                    switch (fetched.kind) {
                    case FetchResult::Kind::Body:
-                       done(decode(fetched.body));
+                       done(decodeTimeAnswer(fetched.body));
                        return;
                    case FetchResult::Kind::OtherStatus: {
                        TimeFetchResult r;

@@ -32,6 +32,9 @@ struct TimeFetchResult {
 // into milliseconds since the epoch. Fractions of any length are cut to whole milliseconds.
 std::optional<qint64> parseIsoDateTimeMs(QStringView text);
 
+// What a status-200 answer's body says: the time of its "datetime", or why it gives none.
+TimeFetchResult decodeTimeAnswer(const QByteArray& body);
+
 // Asks a public time service for the current UTC time over HTTPS. The answer is trusted only as
 // far as it is bounded: HTTPS all the way (a redirect that leaves HTTPS fails), a small body, and
 // at most five seconds for the whole exchange.

@@ -24,7 +24,21 @@ AchievementsProvider::AchievementsProvider(PreferenceStore& prefs, Clock& clock,
       _dailyGoalReached(std::move(dailyGoalReached)) {
     initAchievements();
     QMetaObject::invokeMethod(
-        this, [this] { loadData(); }, Qt::QueuedConnection);
+        this, [this] { finishLoad(); }, Qt::QueuedConnection);
+}
+
+const AchievementsProvider& AchievementsProvider::loaded() const {
+    if (!_isLoaded) {
+        auto* self = const_cast<AchievementsProvider*>(this);
+        self->_loadFailed = !self->loadData();
+    }
+    return *this;
+}
+
+void AchievementsProvider::finishLoad() {
+    loaded();
+    if (!_loadFailed)
+        emit changed();
 }
 
 void AchievementsProvider::initAchievements() {
@@ -44,12 +58,14 @@ void AchievementsProvider::initAchievements() {
 }
 
 void AchievementsProvider::incrementPomodoros() {
-    ++_totalPomodoros;
+    loaded();
+    _totalPomodoros = std::min(_totalPomodoros + 1, kMaxStoredCount);
     saveData();
     emit changed();
 }
 
 QList<Achievement> AchievementsProvider::checkAchievements() {
+    loaded();
     QList<Achievement> unlockedNow;
     for (auto& a : _achievements) {
         if (a.unlocked || !a.condition())
@@ -65,6 +81,7 @@ QList<Achievement> AchievementsProvider::checkAchievements() {
 }
 
 void AchievementsProvider::checkEarlyBird() {
+    loaded();
     // The computer's own clock: "early" is the user's morning, not the time service's.
     if (_earlyBirdTriggered || _clock.nowLocal().time().hour() >= kEarlyBirdBeforeHour)
         return;
@@ -75,6 +92,7 @@ void AchievementsProvider::checkEarlyBird() {
 }
 
 QList<Achievement> AchievementsProvider::unlockedAchievements() const {
+    loaded();
     QList<Achievement> out;
     for (const auto& a : _achievements)
         if (a.unlocked)
@@ -93,10 +111,12 @@ void AchievementsProvider::saveData() {
     _prefs.setString(QString::fromLatin1(kUnlockedKey), QString::fromStdString(ids.dump()));
 }
 
-void AchievementsProvider::loadData() {
+bool AchievementsProvider::loadData() {
     _isLoaded = true;
-    _totalPomodoros = _prefs.getInt(QString::fromLatin1(kTotalKey)).value_or(0);
-    _currentStreak = _prefs.getInt(QString::fromLatin1(HistoryProvider::kStreakKey)).value_or(0);
+    BoundedReader read{_prefs, {}};
+    _totalPomodoros = read.count(QString::fromLatin1(kTotalKey)).value_or(0);
+    _currentStreak = read.count(QString::fromLatin1(HistoryProvider::kStreakKey)).value_or(0);
+    read.logFixes();
     _earlyBirdTriggered = _prefs.getBool(QString::fromLatin1(kEarlyBirdKey)).value_or(false);
 
     const QString unlockedKey = QString::fromLatin1(kUnlockedKey);
@@ -106,7 +126,7 @@ void AchievementsProvider::loadData() {
             const QString aside = _prefs.keepTextAside(unlockedKey, *text, _clock.nowLocal());
             _log.line(QStringLiteral("Could not read achievements: not a JSON array; kept as \"") +
                       aside + QLatin1Char('"'));
-            return;
+            return false;
         }
         for (const auto& stored : ids) {
             const QString id =
@@ -119,7 +139,7 @@ void AchievementsProvider::loadData() {
             it->unlocked = true;
         }
     }
-    emit changed();
+    return true;
 }
 
 } // namespace qb

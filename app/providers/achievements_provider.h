@@ -47,11 +47,11 @@ public:
     void checkEarlyBird();
 
     QList<Achievement> unlockedAchievements() const;
-    const QList<Achievement>& achievements() const { return _achievements; }
+    const QList<Achievement>& achievements() const { return loaded()._achievements; }
 
-    qint64 totalPomodoros() const { return _totalPomodoros; }
-    qint64 currentStreak() const { return _currentStreak; }
-    bool earlyBirdTriggered() const { return _earlyBirdTriggered; }
+    qint64 totalPomodoros() const { return loaded()._totalPomodoros; }
+    qint64 currentStreak() const { return loaded()._currentStreak; }
+    bool earlyBirdTriggered() const { return loaded()._earlyBirdTriggered; }
     bool isLoaded() const { return _isLoaded; }
 
 signals:
@@ -60,7 +60,12 @@ signals:
 private:
     void initAchievements();
     void saveData();
-    void loadData();
+    // Completes the load first when the queued load has not run yet: every read and change
+    // goes through here, so no save is ever made from the start values.
+    const AchievementsProvider& loaded() const;
+    void finishLoad();
+    // True when the stored list could be read (or there was none).
+    bool loadData();
 
     PreferenceStore& _prefs;
     Clock& _clock;
@@ -72,6 +77,7 @@ private:
     qint64 _currentStreak = 0;
     bool _earlyBirdTriggered = false;
     bool _isLoaded = false;
+    bool _loadFailed = false;
 };
 
 } // namespace qb

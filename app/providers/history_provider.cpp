@@ -3,13 +3,13 @@
 #include <QDateTime>
 #include <QMetaObject>
 
+#include <algorithm>
+
 namespace qb {
 
 using json = nlohmann::ordered_json;
 
 namespace {
-
-constexpr qint64 kDayMs = 86'400'000;
 
 QString textOf(const json& value) {
     return QString::fromStdString(value.get_ref<const std::string&>());
@@ -36,8 +36,9 @@ std::optional<HistoryEntry> HistoryEntry::fromJson(const json& value) {
         return std::nullopt;
     HistoryEntry entry;
     entry.date = textOf(*date);
-    entry.focusTimeMs = *focusMs;
-    entry.pomodoros = *count;
+    // A hand-edited day cannot take away from the totals, nor make them overflow.
+    entry.focusTimeMs = std::clamp<qint64>(*focusMs, 0, HistoryProvider::kMaxDayFocusMs);
+    entry.pomodoros = std::clamp<qint64>(*count, 0, kMaxStoredCount);
     const auto categories = value.find("categories");
     if (categories != value.end()) {
         if (!categories->is_array())
@@ -65,10 +66,37 @@ json HistoryEntry::toJson() const {
 
 HistoryProvider::HistoryProvider(PreferenceStore& prefs, Clock& clock, Logger& log,
                                  TimeService* timeService, QObject* parent)
-    : QObject(parent), _prefs(prefs), _clock(clock), _log(log), _timeService(timeService) {
+    : QObject(parent), _prefs(prefs), _clock(clock), _log(log), _timeService(timeService),
+      _dayWatcher([this] { return correctedNowMs(); }) {
+    connect(&_dayWatcher, &DayWatcher::wake, this, &HistoryProvider::checkDate);
     QMetaObject::invokeMethod(
-        this, [this] { loadHistory(); }, Qt::QueuedConnection);
+        this, [this] { finishLoad(); }, Qt::QueuedConnection);
     syncTimeFromInternet();
+}
+
+const HistoryProvider& HistoryProvider::loaded() const {
+    if (!_isLoaded) {
+        auto* self = const_cast<HistoryProvider*>(this);
+        self->_loadFailed = !self->loadHistory();
+    }
+    return *this;
+}
+
+void HistoryProvider::finishLoad() {
+    loaded();
+    // A history that could not be read leaves the start state, which listeners already show.
+    if (!_loadFailed)
+        emit changed();
+}
+
+void HistoryProvider::checkDate() {
+    if (!_isLoaded || todayKey() == _streakDay)
+        return;
+    const qint64 before = _currentStreak;
+    calculateStreak();
+    if (_currentStreak != before)
+        _prefs.setInt(QString::fromLatin1(kStreakKey), _currentStreak);
+    emit changed();
 }
 
 qint64 HistoryProvider::correctedNowMs() const {
@@ -109,6 +137,7 @@ void HistoryProvider::addToToday(int pomodoros, qint64 ms, const QString& catego
 }
 
 void HistoryProvider::addPomodoro(const QString& category) {
+    loaded();
     addToToday(1, 0, category);
     calculateStreak();
     saveHistory();
@@ -116,28 +145,33 @@ void HistoryProvider::addPomodoro(const QString& category) {
 }
 
 void HistoryProvider::addFocusTime(qint64 ms, const QString& category) {
+    loaded();
     addToToday(0, ms, category);
     saveHistory();
     emit changed();
 }
 
 std::optional<HistoryEntry> HistoryProvider::todayEntry() const {
+    loaded();
     if (const HistoryEntry* e = find(todayKey()))
         return *e;
     return std::nullopt;
 }
 
 qint64 HistoryProvider::todayPomodoros() const {
+    loaded();
     const HistoryEntry* e = find(todayKey());
     return e ? e->pomodoros : 0;
 }
 
 qint64 HistoryProvider::todayFocusTime() const {
+    loaded();
     const HistoryEntry* e = find(todayKey());
     return e ? e->focusTimeMs : 0;
 }
 
 qint64 HistoryProvider::totalPomodoros() const {
+    loaded();
     qint64 sum = 0;
     for (const auto& [key, e] : _history)
         sum += e.pomodoros;
@@ -145,6 +179,7 @@ qint64 HistoryProvider::totalPomodoros() const {
 }
 
 qint64 HistoryProvider::totalFocusTime() const {
+    loaded();
     qint64 sum = 0;
     for (const auto& [key, e] : _history)
         sum += e.focusTimeMs;
@@ -152,10 +187,12 @@ qint64 HistoryProvider::totalFocusTime() const {
 }
 
 QList<HistoryEntry> HistoryProvider::getWeekHistory() const {
-    const qint64 now = correctedNowMs();
+    loaded();
+    // Calendar days: a day of 23 or 25 hours is still one day.
+    const QDate today = QDateTime::fromMSecsSinceEpoch(correctedNowMs()).date();
     QList<HistoryEntry> week;
     for (int n = 6; n >= 0; --n) {
-        const QString key = dayKeyOfMs(now - n * kDayMs);
+        const QString key = dayKey(today.addDays(-n));
         if (const HistoryEntry* e = find(key)) {
             week.append(*e);
         } else {
@@ -168,6 +205,7 @@ QList<HistoryEntry> HistoryProvider::getWeekHistory() const {
 }
 
 CategoryCounts HistoryProvider::getCategoryStats() const {
+    loaded();
     CategoryCounts counts;
     QHash<QString, qsizetype> position;
     for (const auto& [key, e] : _history) {
@@ -191,6 +229,7 @@ CategoryCounts HistoryProvider::getCategoryStats() const {
 }
 
 QList<HistoryEntry> HistoryProvider::entries() const {
+    loaded();
     QList<HistoryEntry> out;
     out.reserve(static_cast<qsizetype>(_history.size()));
     for (const auto& [key, e] : _history)
@@ -199,20 +238,22 @@ QList<HistoryEntry> HistoryProvider::entries() const {
 }
 
 void HistoryProvider::calculateStreak() {
-    // Steps of exactly 24 hours back from the corrected now; today without a session neither
-    // counts nor breaks the streak.
-    const qint64 t = correctedNowMs();
+    // Back by calendar date from the corrected today, never by 24-hour steps, which count a
+    // day twice or skip one where the clocks change. Today without a session neither counts
+    // nor breaks the streak.
+    const QDate today = QDateTime::fromMSecsSinceEpoch(correctedNowMs()).date();
     qint64 count = 0;
-    const HistoryEntry* today = find(dayKeyOfMs(t));
-    if (today && today->pomodoros >= 1)
+    const HistoryEntry* todays = find(dayKey(today));
+    if (todays && todays->pomodoros >= 1)
         count = 1;
     for (int step = 1; step <= kMaxStreakSteps; ++step) {
-        const HistoryEntry* e = find(dayKeyOfMs(t - step * kDayMs));
+        const HistoryEntry* e = find(dayKey(today.addDays(-step)));
         if (!e || e->pomodoros < 1)
             break;
         ++count;
     }
     _currentStreak = count;
+    _streakDay = dayKey(today);
 }
 
 void HistoryProvider::saveHistory() {
@@ -224,7 +265,7 @@ void HistoryProvider::saveHistory() {
     _prefs.setInt(QString::fromLatin1(kStreakKey), _currentStreak);
 }
 
-void HistoryProvider::loadHistory() {
+bool HistoryProvider::loadHistory() {
     _isLoaded = true;
     const QString historyKey = QString::fromLatin1(kHistoryKey);
     if (const auto text = _prefs.getString(historyKey)) {
@@ -232,6 +273,7 @@ void HistoryProvider::loadHistory() {
         const json doc = json::parse(bytes, nullptr, false);
         QString problem;
         std::vector<std::pair<QString, HistoryEntry>> loaded;
+        QStringList fixed; // days whose counts were out of range
         if (doc.is_discarded()) {
             problem = QStringLiteral("not JSON");
         } else if (!doc.is_object()) {
@@ -244,6 +286,9 @@ void HistoryProvider::loadHistory() {
                                              "\"pomodoros\", or holds a value of the wrong kind");
                     break;
                 }
+                if (jsonInt(it.value()["focusTimeMs"]) != entry->focusTimeMs ||
+                    jsonInt(it.value()["pomodoros"]) != entry->pomodoros)
+                    fixed.append(QString::fromStdString(it.key()));
                 loaded.emplace_back(QString::fromStdString(it.key()), std::move(*entry));
             }
         }
@@ -251,15 +296,20 @@ void HistoryProvider::loadHistory() {
             const QString aside = _prefs.keepTextAside(historyKey, *text, _clock.nowLocal());
             _log.line(QStringLiteral("Could not read focus history: ") + problem +
                       QStringLiteral("; kept as \"") + aside + QLatin1Char('"'));
-            return;
+            calculateStreak();
+            return false;
         }
+        if (!fixed.isEmpty())
+            _log.line(QStringLiteral("Stored values out of range, using defaults or limits: "
+                                     "focusHistory days ") +
+                      fixed.join(QStringLiteral(", ")));
         _history.clear();
         _index.clear();
         for (auto& [key, entry] : loaded)
             put(key, entry);
     }
     calculateStreak();
-    emit changed();
+    return true;
 }
 
 void HistoryProvider::syncTimeFromInternet() {

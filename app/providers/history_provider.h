@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "platform/day_watcher.h"
 #include "platform/logger.h"
 #include "platform/time_service.h"
 #include "providers/preference_store.h"
@@ -29,6 +30,7 @@ struct HistoryEntry {
 
     // Nothing when "date", "focusTimeMs" or "pomodoros" is missing or of the wrong kind, or when
     // "categories" is there but is not a list of texts. A missing "categories" is an empty list.
+    // Counts beyond what a day can hold are brought into range (see kMaxDayFocusMs).
     static std::optional<HistoryEntry> fromJson(const nlohmann::ordered_json& json);
     nlohmann::ordered_json toJson() const;
 
@@ -46,6 +48,8 @@ public:
     static constexpr const char* kHistoryKey = "focusHistory";
     static constexpr const char* kStreakKey = "currentStreak";
     static constexpr int kMaxStreakSteps = 365;
+    // The most focus time one day can hold (a day of 25 hours, as when the clocks go back).
+    static constexpr qint64 kMaxDayFocusMs = 25LL * 3'600'000;
 
     // `timeService` may be null: the local clock is then used as it is.
     HistoryProvider(PreferenceStore& prefs, Clock& clock, Logger& log, TimeService* timeService,
@@ -59,7 +63,7 @@ public:
     qint64 todayFocusTime() const;
     qint64 totalPomodoros() const;
     qint64 totalFocusTime() const;
-    qint64 currentStreak() const { return _currentStreak; }
+    qint64 currentStreak() const { return loaded()._currentStreak; }
     QList<HistoryEntry> getWeekHistory() const;
     CategoryCounts getCategoryStats() const;
 
@@ -70,6 +74,10 @@ public:
 
     // Asks the time service once; the constructor does this. Does not emit changed().
     void syncTimeFromInternet();
+    // Once the date has moved on (midnight, or a sleep across it): the streak is computed
+    // again, and listeners are told that "today" is another day. The day watcher runs it;
+    // public for tests.
+    void checkDate();
 
 signals:
     void changed();
@@ -78,6 +86,10 @@ signals:
 
 private:
     qint64 correctedNowMs() const;
+    // Completes the load first when the queued load has not run yet; every read and change
+    // goes through here, so nothing is decided on the empty start state.
+    const HistoryProvider& loaded() const;
+    void finishLoad();
     QString todayKey() const;
     const HistoryEntry* find(const QString& key) const;
     void put(const QString& key, const HistoryEntry& entry);
@@ -85,7 +97,8 @@ private:
     void addToToday(int pomodoros, qint64 ms, const QString& category);
     void calculateStreak();
     void saveHistory();
-    void loadHistory();
+    // True when the stored history could be read (or there was none).
+    bool loadHistory();
     void onTimeFetched(const TimeFetchResult& result);
 
     PreferenceStore& _prefs;
@@ -98,7 +111,10 @@ private:
     QHash<QString, qsizetype> _index;
     qint64 _timeOffsetMs = 0;
     qint64 _currentStreak = 0;
+    QString _streakDay; // the day the streak was computed on
     bool _isLoaded = false;
+    bool _loadFailed = false;
+    DayWatcher _dayWatcher;
 };
 
 } // namespace qb

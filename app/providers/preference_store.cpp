@@ -7,8 +7,18 @@
 #include <QMetaObject>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace qb {
 
@@ -52,6 +62,40 @@ namespace {
 std::string keyOf(const QString& key) {
     return std::string(DataLocation::kKeyPrefix) + key.toStdString();
 }
+
+// The rename that replaced the file is an entry of its folder: until the folder itself is on
+// disk, a power cut can bring back the old file.
+void syncFolder(const QString& folder) {
+#ifdef Q_OS_UNIX
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    (void)folder;
+#endif
+}
+
+// Why a path that does not show as existing may exist after all: empty when it is missing.
+QString whyNotThere(const QString& path) {
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 || errno == ENOENT ||
+        errno == ENOTDIR)
+        return {};
+    return QString::fromLocal8Bit(std::strerror(errno));
+#else
+    (void)path;
+    return {};
+#endif
+}
+
+QString shown(const nlohmann::ordered_json& value) {
+    return QString::fromStdString(
+        value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
 } // namespace
 
 PreferenceStore::PreferenceStore(QString filePath, Logger& log, QObject* parent)
@@ -60,7 +104,18 @@ PreferenceStore::PreferenceStore(QString filePath, Logger& log, QObject* parent)
     _writer = std::thread([this] { writerLoop(); });
 }
 
+PreferenceStore::PreferenceStore(InMemory, Logger& log)
+    : QObject(nullptr), _log(log), _doc(json::object()), _savingDisabled(true) {}
+
+std::unique_ptr<PreferenceStore> PreferenceStore::fromText(const QByteArray& text, Logger& log) {
+    std::unique_ptr<PreferenceStore> store(new PreferenceStore(InMemory{}, log));
+    store->adopt(text);
+    return store;
+}
+
 PreferenceStore::~PreferenceStore() {
+    if (!_writer.joinable())
+        return; // in memory only
     if (_scheduled)
         serializeNow();
     {
@@ -72,20 +127,52 @@ PreferenceStore::~PreferenceStore() {
 }
 
 void PreferenceStore::load() {
-    QFile file(_filePath);
-    if (!file.exists())
+    const QFileInfo info(_filePath);
+    if (!info.exists() && !info.isSymLink()) {
+        // Missing is fine (a first start); not knowing is not: a folder we may not look into
+        // may still hold the file.
+        if (const QString why = whyNotThere(_filePath); !why.isEmpty()) {
+            _savingDisabled = true;
+            _log.line(QStringLiteral("Could not read preferences, changes will not be saved: ") +
+                      why);
+        }
         return;
+    }
+    // A file that is there but cannot be read still holds the user's history: never save over
+    // it, not even with what this run changes.
+    const auto refuse = [this](const QString& error) {
+        _savingDisabled = true;
+        _log.line(QStringLiteral("Could not read preferences, changes will not be saved: ") +
+                  error);
+    };
+    if (info.isDir()) {
+        refuse(_filePath + QStringLiteral(" is a folder"));
+        return;
+    }
+    QFile file(_filePath);
     if (!file.open(QIODevice::ReadOnly)) {
-        _log.line(QStringLiteral("Could not read preferences: ") + file.errorString());
+        refuse(file.errorString());
         return;
     }
     const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        refuse(file.errorString());
+        return;
+    }
     file.close();
+    adopt(bytes);
+}
+
+void PreferenceStore::adopt(const QByteArray& bytes) {
     if (bytes.trimmed().isEmpty())
         return;
     json parsed = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
     if (!parsed.is_discarded() && parsed.is_object()) {
         _doc = std::move(parsed);
+        return;
+    }
+    if (_filePath.isEmpty()) {
+        _log.line(QStringLiteral("Unreadable preferences text"));
         return;
     }
     // Keep the user's unreadable file beside the new one instead of overwriting it.
@@ -113,6 +200,46 @@ std::optional<qint64> jsonInt(const json& value) {
     if (value.is_number_integer())
         return value.get<qint64>();
     return std::nullopt;
+}
+
+std::optional<qint64> BoundedReader::integer(const QString& key, qint64 min, qint64 max,
+                                             qint64 fallback) {
+    if (!prefs.contains(key))
+        return std::nullopt;
+    const auto v = prefs.getInt(key);
+    if (v && *v >= min && *v <= max)
+        return v;
+    fixes.append(key + QLatin1Char('=') + shown(*prefs.find(key)));
+    return fallback;
+}
+
+std::optional<qint64> BoundedReader::count(const QString& key, qint64 max) {
+    if (!prefs.contains(key))
+        return std::nullopt;
+    const auto v = prefs.getInt(key);
+    if (v && *v >= 0 && *v <= max)
+        return v;
+    fixes.append(key + QLatin1Char('=') + shown(*prefs.find(key)));
+    return v && *v > max ? max : 0;
+}
+
+std::optional<double> BoundedReader::number(const QString& key, double min, double max,
+                                            double fallback) {
+    if (!prefs.contains(key))
+        return std::nullopt;
+    const auto v = prefs.getDouble(key);
+    if (v && *v >= min && *v <= max)
+        return v;
+    fixes.append(key + QLatin1Char('=') + shown(*prefs.find(key)));
+    if (!v || std::isnan(*v))
+        return fallback;
+    return std::clamp(*v, min, max);
+}
+
+void BoundedReader::logFixes() const {
+    if (!fixes.isEmpty())
+        prefs._log.line(QStringLiteral("Stored values out of range, using defaults or limits: ") +
+                        fixes.join(QStringLiteral(", ")));
 }
 
 std::optional<qint64> PreferenceStore::getInt(const QString& key) const {
@@ -213,6 +340,8 @@ QString PreferenceStore::keepTextAside(const QString& key, const QString& text,
 }
 
 void PreferenceStore::changed() {
+    if (_savingDisabled)
+        return;
     // A burst of changes in one turn of the event loop becomes one disk write.
     if (_scheduled)
         return;
@@ -274,6 +403,8 @@ void PreferenceStore::writerLoop() {
             }
             if (!ok)
                 error = file.errorString();
+            else
+                syncFolder(info.absolutePath());
         }
         {
             std::lock_guard lock(_mutex);

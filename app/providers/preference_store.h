@@ -35,6 +35,30 @@ struct DataLocation {
 // large for it.
 std::optional<qint64> jsonInt(const nlohmann::ordered_json& value);
 
+class PreferenceStore;
+
+// The largest count of sessions or days the program takes from the file: far beyond any real
+// use, and far enough from the integer limits that counting on can never overflow.
+inline constexpr qint64 kMaxStoredCount = 1'000'000'000;
+
+// Stored values as a hand-edited file may hold them, checked against what the program can use.
+// Each reader notes a value it replaced in `fixes` ("key=value"), so that a store can log every
+// repair of one load in one line; an absent key is not a repair.
+struct BoundedReader {
+    const PreferenceStore& prefs;
+    QStringList fixes;
+
+    // A whole number in [min, max]; anything else gives the fallback.
+    std::optional<qint64> integer(const QString& key, qint64 min, qint64 max, qint64 fallback);
+    // A count in [0, max]: above max gives max, below 0 or not a whole number gives 0.
+    std::optional<qint64> count(const QString& key, qint64 max = kMaxStoredCount);
+    // A number in [min, max]: outside gives the nearer bound, not a finite number the fallback.
+    std::optional<double> number(const QString& key, double min, double max, double fallback);
+    // Logs "Stored values out of range, using defaults or limits: a=0, b=-3" through the
+    // preference store's logger, when anything was fixed.
+    void logFixes() const;
+};
+
 // The per-user key-value store, kept in one JSON file. Reads come from memory; each change
 // updates memory at once and is written to disk shortly after, off the UI thread, coalesced,
 // always as a complete file (temporary file, then rename).
@@ -43,6 +67,10 @@ class PreferenceStore final : public QObject {
 public:
     PreferenceStore(QString filePath, Logger& log, QObject* parent = nullptr);
     ~PreferenceStore() override;
+
+    // A store over a file's content that never touches the disk: every change stays in memory.
+    // Reads the text exactly as a file of that content is read (for the fuzzing of the reader).
+    static std::unique_ptr<PreferenceStore> fromText(const QByteArray& text, Logger& log);
 
     std::optional<qint64> getInt(const QString& key) const;
     std::optional<bool> getBool(const QString& key) const;
@@ -68,11 +96,18 @@ public:
     void flush();
 
     const QString& filePath() const { return _filePath; }
+    // The file is there but could not be read (no permission, a folder in its place, an I/O
+    // error). Nothing is written over it for the rest of the run: changes live in memory only.
+    bool savingDisabled() const { return _savingDisabled; }
     // How many times the file was written; for tests of coalescing.
     int diskWrites() const;
 
 private:
+    friend struct BoundedReader;
+    struct InMemory {};
+    PreferenceStore(InMemory, Logger& log);
     void load();
+    void adopt(const QByteArray& bytes);
     const nlohmann::ordered_json* find(const QString& key) const;
     void changed();
     void serializeNow();
@@ -84,6 +119,7 @@ private:
     nlohmann::ordered_json _doc; // the whole file: prefixed entries and foreign members alike
     bool _scheduled = false;
     bool _lastWriteFailed = false;
+    bool _savingDisabled = false;
 
     mutable std::mutex _mutex;
     std::condition_variable _cv;

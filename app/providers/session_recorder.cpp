@@ -56,7 +56,8 @@ void SessionRecorder::recordCompletedSession(bool wasBreak) {
     const QString category = _settings.currentCategory();
     _achievements.incrementPomodoros();
     _history.addPomodoro(category);
-    _history.addFocusTime(qint64(_settings.focusDuration()) * 60000, category);
+    // The length of the session that ran, not the focus length set now.
+    _history.addFocusTime(qint64(_timer.finishedSessionSeconds()) * 1000, category);
     QMetaObject::invokeMethod(this, &SessionRecorder::_finishRecording, Qt::QueuedConnection);
 }
 

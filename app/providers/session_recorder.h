@@ -43,6 +43,8 @@ public:
 
     // All focus sessions completed so far ("totalCompletedSessions"; absent reads as 0).
     int completedSessions() const;
+    // False when the preference file could not be read: this run's records stay in memory.
+    bool changesAreSaved() const { return !_prefs.savingDisabled(); }
 
 signals:
     // A recorded focus session unlocked achievements: the first of them, for the notice.

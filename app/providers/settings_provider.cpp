@@ -24,26 +24,19 @@ const QString kAutoLocale = QStringLiteral("auto");
 
 const CategorySettings kNewCategory{};
 
-// The per-category integers, in the order they are saved.
+// The per-category integers, in the order they are saved, with the range the settings offer.
 struct IntField {
     const QString& suffix;
     int CategorySettings::*field;
+    int max;
 };
 const std::array<IntField, 5> kIntFields = {{
-    {kFocusSuffix, &CategorySettings::focusDuration},
-    {kBreakSuffix, &CategorySettings::breakDuration},
-    {kLongBreakSuffix, &CategorySettings::longBreakDuration},
-    {kIntervalSuffix, &CategorySettings::longBreakInterval},
-    {kGoalSuffix, &CategorySettings::dailyGoal},
+    {kFocusSuffix, &CategorySettings::focusDuration, 180},
+    {kBreakSuffix, &CategorySettings::breakDuration, 180},
+    {kLongBreakSuffix, &CategorySettings::longBreakDuration, 180},
+    {kIntervalSuffix, &CategorySettings::longBreakInterval, 10},
+    {kGoalSuffix, &CategorySettings::dailyGoal, 50},
 }};
-
-// A stored number that does not fit an int is as good as absent.
-std::optional<int> readInt(const PreferenceStore& prefs, const QString& key) {
-    const auto v = prefs.getInt(key);
-    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return static_cast<int>(*v);
-}
 
 QString normalizedLocale(const QString& code) {
     const QString trimmed = code.trimmed();
@@ -59,26 +52,36 @@ SettingsProvider::SettingsProvider(PreferenceStore& prefs, std::function<QString
         _categorySettings[QString::fromUtf8(name)] = settings;
     }
     QMetaObject::invokeMethod(
-        this, [this] { ensureLoaded(); }, Qt::QueuedConnection);
+        this, [this] { finishLoad(); }, Qt::QueuedConnection);
 }
 
 const CategorySettings& SettingsProvider::current() const {
+    loaded();
     const auto it = _categorySettings.find(_currentCategory);
     return it == _categorySettings.end() ? kNewCategory : it->second;
 }
 
 QString SettingsProvider::effectiveLocale() const {
+    loaded();
     if (!_locale.isEmpty())
         return _locale;
     return _systemLanguage ? _systemLanguage() : QString();
 }
 
-void SettingsProvider::ensureLoaded() {
+const SettingsProvider& SettingsProvider::loaded() const {
+    // Loading answers what is stored; to the caller it is no change.
     if (!_isLoaded)
-        loadData();
+        const_cast<SettingsProvider*>(this)->loadData();
+    return *this;
+}
+
+void SettingsProvider::finishLoad() {
+    loaded();
+    emit changed();
 }
 
 void SettingsProvider::loadData() {
+    _isLoaded = true;
     if (const auto stored = _prefs.getStringList(kCategories); stored && !stored->isEmpty()) {
         // A hand-edited list may repeat a name; the list holds each name once.
         QStringList names;
@@ -90,18 +93,20 @@ void SettingsProvider::loadData() {
             _categorySettings.try_emplace(name, kNewCategory);
     }
 
+    BoundedReader read{_prefs, {}};
     for (const QString& name : _categories) {
         CategorySettings& record = _categorySettings[name];
         for (const auto& f : kIntFields)
-            if (const auto v = readInt(_prefs, name + f.suffix))
-                record.*f.field = *v;
+            if (const auto v = read.integer(name + f.suffix, 1, f.max, record.*f.field))
+                record.*f.field = static_cast<int>(*v);
         if (const auto v = _prefs.getInt(name + kThemeSuffix); v && *v >= 0 && *v < kThemeCount)
             record.theme = kAllThemes[static_cast<size_t>(*v)];
     }
 
     _silenceNotifications = _prefs.getBool(kSilenceNotifications).value_or(true);
     _currentSound = _prefs.getString(kCurrentSound).value_or(QStringLiteral("none"));
-    _storedVolume = _prefs.getDouble(kVolume).value_or(0.5);
+    _storedVolume = read.number(kVolume, 0.0, 1.0, 0.5).value_or(0.5);
+    read.logFixes();
 
     _currentCategory = _prefs.getString(kCurrentCategory).value_or(_categories.first());
     if (!_categories.contains(_currentCategory))
@@ -109,9 +114,6 @@ void SettingsProvider::loadData() {
 
     _locale = normalizedLocale(_prefs.getString(kLocale).value_or(QString()));
     _isFirstLaunch = _prefs.getBool(kIsFirstLaunch).value_or(true);
-
-    _isLoaded = true;
-    emit changed();
 }
 
 void SettingsProvider::saveData() {

@@ -50,7 +50,8 @@ public:
                      QObject* parent = nullptr);
 
     // Reads for the current category; a category without a record answers the new-category
-    // values.
+    // values. Stored lengths, goals and volumes outside what the settings offer fall back to
+    // the category's defaults (one log line).
     int focusDuration() const { return current().focusDuration; }
     int breakDuration() const { return current().breakDuration; }
     int longBreakDuration() const { return current().longBreakDuration; }
@@ -58,13 +59,13 @@ public:
     int dailyGoal() const { return current().dailyGoal; }
     AppThemeType currentTheme() const { return current().theme; }
 
-    QStringList allCategories() const { return _categories; }
-    QString currentCategory() const { return _currentCategory; }
+    QStringList allCategories() const { return loaded()._categories; }
+    QString currentCategory() const { return loaded()._currentCategory; }
     // The chosen language code; empty means "follow the system".
-    QString locale() const { return _locale; }
+    QString locale() const { return loaded()._locale; }
     // The chosen language, else the system's.
     QString effectiveLocale() const;
-    bool isFirstLaunch() const { return _isFirstLaunch; }
+    bool isFirstLaunch() const { return loaded()._isFirstLaunch; }
     bool isLoaded() const { return _isLoaded; }
 
     // Each change updates memory, saves, then emits changed().
@@ -91,7 +92,11 @@ signals:
 private:
     const CategorySettings& current() const;
     void changeCurrent(const std::function<void(CategorySettings&)>& change);
-    void ensureLoaded();
+    // Completes the load first when the queued load has not run yet: every read and change goes
+    // through here, so nothing is shown or saved from the start values.
+    const SettingsProvider& loaded() const;
+    void ensureLoaded() { loaded(); }
+    void finishLoad();
     void loadData();
     void saveData();
     void commit();

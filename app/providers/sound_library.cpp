@@ -162,29 +162,32 @@ bool SoundLibrary::_setupSoundsDirectory(QString& error) {
     return true;
 }
 
+SoundLibrary::Manifest SoundLibrary::parseSoundsManifest(const QByteArray& bytes) {
+    QJsonParseError parseError{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        throw FileError(parseError.errorString());
+    if (!doc.isObject() || !doc.object().value(QStringLiteral("sounds")).isArray())
+        throw FileError(QStringLiteral("\"sounds\" is not an array"));
+    Manifest manifest;
+    for (const QJsonValue& entry : doc.object().value(QStringLiteral("sounds")).toArray()) {
+        const QJsonValue name = entry.toObject().value(QStringLiteral("name"));
+        const QJsonValue ext = entry.toObject().value(QStringLiteral("ext"));
+        if (!name.isString() || !ext.isString())
+            throw FileError(QStringLiteral("a sound without a text \"name\" and \"ext\""));
+        auto same = std::find_if(manifest.begin(), manifest.end(),
+                                 [&](const auto& e) { return e.first == name.toString(); });
+        if (same != manifest.end())
+            same->second = ext.toString();
+        else
+            manifest.emplace_back(name.toString(), ext.toString());
+    }
+    return manifest;
+}
+
 SoundLibrary::Manifest SoundLibrary::_loadSoundsManifest() {
     try {
-        const QByteArray bytes = readFile(assetPath(QString::fromLatin1(kManifestAsset)));
-        QJsonParseError parseError{};
-        const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
-        if (parseError.error != QJsonParseError::NoError)
-            throw FileError(parseError.errorString());
-        if (!doc.isObject() || !doc.object().value(QStringLiteral("sounds")).isArray())
-            throw FileError(QStringLiteral("\"sounds\" is not an array"));
-        Manifest manifest;
-        for (const QJsonValue& entry : doc.object().value(QStringLiteral("sounds")).toArray()) {
-            const QJsonValue name = entry.toObject().value(QStringLiteral("name"));
-            const QJsonValue ext = entry.toObject().value(QStringLiteral("ext"));
-            if (!name.isString() || !ext.isString())
-                throw FileError(QStringLiteral("a sound without a text \"name\" and \"ext\""));
-            auto same = std::find_if(manifest.begin(), manifest.end(),
-                                     [&](const auto& e) { return e.first == name.toString(); });
-            if (same != manifest.end())
-                same->second = ext.toString();
-            else
-                manifest.emplace_back(name.toString(), ext.toString());
-        }
-        return manifest;
+        return parseSoundsManifest(readFile(assetPath(QString::fromLatin1(kManifestAsset))));
     } catch (const std::exception& e) {
         _log.line(QStringLiteral("Error loading sounds manifest: ") + errorText(e));
         return {};

@@ -76,6 +76,11 @@ public:
     // The first character upper-cased; an empty text stays empty.
     static QString _capitalize(const QString& text);
 
+    using Manifest = std::vector<std::pair<QString, QString>>; // name -> ext, in order
+    // The sounds manifest's names and extensions in order; throws std::runtime_error with the
+    // reason when the text is not a manifest.
+    static Manifest parseSoundsManifest(const QByteArray& bytes);
+
 signals:
     // The list was rebuilt.
     void changed();
@@ -83,8 +88,6 @@ signals:
     void soundAdded(const QString& id);
 
 private:
-    using Manifest = std::vector<std::pair<QString, QString>>; // name -> ext, in order
-
     Manifest _loadSoundsManifest();
     bool _setupSoundsDirectory(QString& error);
     bool _copyDefaultSounds(QString& error);

@@ -51,9 +51,21 @@ void SoundPlayback::prepareAlert() {
 }
 
 void SoundPlayback::loadPreferences() {
-    _selectedSoundId = _prefs.getString(QString::fromLatin1(kSelectedSoundKey));
-    _volume = _prefs.getDouble(QString::fromLatin1(kVolumeKey)).value_or(kDefaultVolume);
+    withPreferences();
     emit changed();
+}
+
+const SoundPlayback& SoundPlayback::withPreferences() const {
+    if (_preferencesLoaded)
+        return *this;
+    auto* self = const_cast<SoundPlayback*>(this);
+    self->_preferencesLoaded = true;
+    self->_selectedSoundId = _prefs.getString(QString::fromLatin1(kSelectedSoundKey));
+    BoundedReader read{_prefs, {}};
+    self->_volume = read.number(QString::fromLatin1(kVolumeKey), 0.0, 1.0, kDefaultVolume)
+                        .value_or(kDefaultVolume);
+    read.logFixes();
+    return *this;
 }
 
 void SoundPlayback::_savePreferences() {
@@ -65,6 +77,7 @@ void SoundPlayback::_savePreferences() {
 }
 
 bool SoundPlayback::selectSound(const std::optional<QString>& id) {
+    withPreferences();
     if (id == _selectedSoundId)
         return true;
     _selectedSoundId = id;
@@ -116,6 +129,7 @@ void SoundPlayback::_onAmbientFailed(const QString& error) {
 }
 
 bool SoundPlayback::startAmbientSound() {
+    withPreferences();
     _ambientWanted = true;
     if (!_selectedSoundId || !_ambientPlayer)
         return true;
@@ -259,6 +273,7 @@ void SoundPlayback::_cancelFade() {
 }
 
 void SoundPlayback::setVolume(double volume) {
+    withPreferences();
     _volume = volume;
     // While fading, the next step applies the new level; setting it now would jump back up.
     if (_ambientPlayer && !_fadeStepIndex)

@@ -37,8 +37,11 @@ public:
     // Reads the stored choice and volume.
     void loadPreferences();
 
-    const std::optional<QString>& selectedSoundId() const { return _selectedSoundId; }
-    double volume() const { return _volume; }
+    // The stored choice; read from the store first if the library's start has not got that far.
+    const std::optional<QString>& selectedSoundId() const {
+        return withPreferences()._selectedSoundId;
+    }
+    double volume() const { return withPreferences()._volume; }
 
     // Chooses a sound, or no sound. Returns false when playback should have switched but the
     // library is empty.
@@ -68,6 +71,9 @@ signals:
     void changed();
 
 private:
+    // The stored choice and volume are read once, by loadPreferences or by the first call that
+    // needs them, whichever comes first; nothing is saved before they are read.
+    const SoundPlayback& withPreferences() const;
     void _savePreferences();
     bool _loadAndPlay(const QString& id);
     void _fadeStep();
@@ -88,6 +94,7 @@ private:
     std::optional<QString> _selectedSoundId;
     std::optional<QString> _playingSoundId;
     double _volume = kDefaultVolume;
+    bool _preferencesLoaded = false;
     bool _isPlaying = false;
     bool _ambientWanted = false;
     bool _alertPrepared = false;

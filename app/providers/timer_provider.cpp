@@ -13,6 +13,11 @@ const QString kCompleted = QStringLiteral("pomodorosCompleted");
 const QString kStreak = QStringLiteral("streak");
 const QString kTodayPrefix = QStringLiteral("todayPomodoros_");
 
+// A session is whole minutes long, at most three hours (the longest the settings offer).
+constexpr qint64 kShortestSession = 60;
+constexpr qint64 kLongestSession = 180 * 60;
+constexpr int kDefaultSession = 1500;
+
 QString pad2(int v) {
     return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
 }
@@ -20,12 +25,28 @@ QString pad2(int v) {
 
 TimerProvider::TimerProvider(PreferenceStore& prefs, Clock& clock, KeepAwake& keepAwake,
                              QObject* parent)
-    : QObject(parent), _prefs(prefs), _clock(clock), _keepAwake(keepAwake) {
+    : QObject(parent), _prefs(prefs), _clock(clock), _keepAwake(keepAwake),
+      _dayWatcher([this] { return _clock.nowMs(); }) {
     _ticker.setTimerType(Qt::PreciseTimer);
     _ticker.setInterval(kTickMs);
     connect(&_ticker, &QTimer::timeout, this, &TimerProvider::tick);
+    connect(&_dayWatcher, &DayWatcher::wake, this, &TimerProvider::checkDate);
     QMetaObject::invokeMethod(
-        this, [this] { loadData(); }, Qt::QueuedConnection);
+        this, [this] { finishLoad(); }, Qt::QueuedConnection);
+}
+
+const TimerProvider& TimerProvider::loaded() const {
+    // Loading answers what is stored; to the caller it is no change.
+    if (!_isLoaded && !_disposed)
+        const_cast<TimerProvider*>(this)->loadData();
+    return *this;
+}
+
+void TimerProvider::finishLoad() {
+    if (_disposed)
+        return;
+    loaded();
+    emit changed();
 }
 
 TimerProvider::~TimerProvider() {
@@ -33,6 +54,7 @@ TimerProvider::~TimerProvider() {
 }
 
 int TimerProvider::remainingSeconds() const {
+    loaded();
     if (!_isRunning)
         return _remainingSeconds;
     if (!_endTimeMs)
@@ -44,6 +66,7 @@ int TimerProvider::remainingSeconds() const {
 }
 
 double TimerProvider::progress() const {
+    loaded();
     if (_totalSeconds <= 0)
         return 1.0;
     double left;
@@ -67,7 +90,38 @@ QString TimerProvider::todayKey() const {
     return dayKey(_clock.nowLocal().date());
 }
 
+int TimerProvider::storedCount(const QString& key) const {
+    BoundedReader read{_prefs, {}};
+    const auto v = read.count(kTodayPrefix + key);
+    read.logFixes();
+    return static_cast<int>(v.value_or(0));
+}
+
+int TimerProvider::todayPomodoros() const {
+    loaded();
+    const QString key = todayKey();
+    return key == _dayKey ? _todayPomodoros : storedCount(key);
+}
+
+bool TimerProvider::rollDay() {
+    const QString key = todayKey();
+    if (key == _dayKey)
+        return false;
+    // A new day starts its own count (the long-break rhythm too); the old day's stays stored.
+    _dayKey = key;
+    _todayPomodoros = storedCount(key);
+    return true;
+}
+
+void TimerProvider::checkDate() {
+    if (_disposed || !_isLoaded)
+        return;
+    if (rollDay())
+        emit changed();
+}
+
 void TimerProvider::toggleTimer() {
+    loaded();
     if (_isRunning)
         pauseTimer();
     else
@@ -76,6 +130,9 @@ void TimerProvider::toggleTimer() {
 
 void TimerProvider::startTimer() {
     const int length = _remainingSeconds > 0 ? _remainingSeconds : _totalSeconds;
+    // A session without length would complete at the next tick and be counted as work.
+    if (length <= 0)
+        return;
     _endTimeMs = _clock.nowMs() + qint64(length) * 1000;
     _isRunning = true;
     startTicker();
@@ -100,7 +157,8 @@ void TimerProvider::pauseTimer() {
     _isRunning = false;
     cancelTicker();
     _keepAwake.release();
-    if (_pendingDuration) {
+    // A focus length chosen during a break is for the next focus session, never the break.
+    if (_pendingDuration && !_isBreak) {
         _totalSeconds = *_pendingDuration * 60;
         _remainingSeconds = _totalSeconds;
         _pendingDuration.reset();
@@ -116,15 +174,23 @@ void TimerProvider::onTimerComplete() {
     _isRunning = false;
     _endTimeMs.reset();
     _keepAwake.release();
+    _finishedSessionSeconds = _totalSeconds;
 
     if (onComplete)
         onComplete(); // _isBreak still tells the kind of the session that just ended
 
+    // A focus length chosen while the session ran belongs to the next focus session.
+    if (_pendingDuration) {
+        _focusMinutes = *_pendingDuration;
+        _pendingDuration.reset();
+    }
     int nextSeconds;
     if (_isBreak) {
         _isBreak = false;
         nextSeconds = _focusMinutes * 60;
     } else {
+        // A session that ends after midnight counts for the new day.
+        rollDay();
         ++_pomodorosCompleted;
         ++_todayPomodoros;
         saveData();
@@ -143,6 +209,7 @@ void TimerProvider::onTimerComplete() {
 }
 
 void TimerProvider::resetTimer(int focusMinutes) {
+    loaded();
     cancelTicker();
     _isRunning = false;
     _endTimeMs.reset();
@@ -156,6 +223,7 @@ void TimerProvider::resetTimer(int focusMinutes) {
 }
 
 void TimerProvider::skipSession(int focusMinutes, int breakMinutes) {
+    loaded();
     cancelTicker();
     _isRunning = false;
     _endTimeMs.reset();
@@ -169,6 +237,7 @@ void TimerProvider::skipSession(int focusMinutes, int breakMinutes) {
 }
 
 void TimerProvider::setDuration(int minutes) {
+    loaded();
     if (_isRunning) {
         _pendingDuration = minutes;
         return;
@@ -217,20 +286,30 @@ void TimerProvider::saveTimerState() {
 void TimerProvider::saveData() {
     _prefs.setInt(kCompleted, _pomodorosCompleted);
     _prefs.setInt(kStreak, _streak);
-    _prefs.setInt(kTodayPrefix + todayKey(), _todayPomodoros);
+    _prefs.setInt(kTodayPrefix + _dayKey, _todayPomodoros);
 }
 
 void TimerProvider::loadData() {
-    if (_disposed)
+    if (_disposed || _isLoaded)
         return;
-    _pomodorosCompleted = static_cast<int>(_prefs.getInt(kCompleted).value_or(0));
-    _streak = static_cast<int>(_prefs.getInt(kStreak).value_or(0));
-    _todayPomodoros = static_cast<int>(_prefs.getInt(kTodayPrefix + todayKey()).value_or(0));
+    _isLoaded = true;
+    // A hand-edited file may hold anything: counts stay countable, lengths stay sessions.
+    BoundedReader read{_prefs, {}};
+    _pomodorosCompleted = static_cast<int>(read.count(kCompleted).value_or(0));
+    _streak = static_cast<int>(read.count(kStreak).value_or(0));
+    _dayKey = todayKey();
+    _todayPomodoros = static_cast<int>(read.count(kTodayPrefix + _dayKey).value_or(0));
 
     const bool hadEndTime = _prefs.contains(kEndTime);
-    const auto total = _prefs.getInt(kTotal);
+    const auto total = read.integer(kTotal, kShortestSession, kLongestSession, kDefaultSession);
     const auto isBreak = _prefs.getBool(kIsBreak);
-    const auto remaining = _prefs.getInt(kRemaining);
+    // What is left of a session whose length was unusable is no better: start it afresh.
+    std::optional<qint64> remaining;
+    if (total && _prefs.getInt(kTotal) == total)
+        remaining = read.integer(kRemaining, 0, *total, *total);
+    else if (total && _prefs.contains(kRemaining))
+        remaining = total;
+    read.logFixes();
 
     _isRunning = false;
     _endTimeMs.reset();
@@ -245,8 +324,6 @@ void TimerProvider::loadData() {
         _prefs.remove(kTotal);
         _prefs.remove(kIsBreak);
     }
-    _isLoaded = true;
-    emit changed();
 }
 
 } // namespace qb

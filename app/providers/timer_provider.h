@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "platform/day_watcher.h"
 #include "platform/keep_awake.h"
 #include "providers/preference_store.h"
 
@@ -22,18 +23,24 @@ public:
                   QObject* parent = nullptr);
     ~TimerProvider() override;
 
-    bool isRunning() const { return _isRunning; }
-    bool isBreak() const { return _isBreak; }
+    // Every read and every command first completes the stored state's load, when the queued
+    // load has not run yet: nothing is ever decided on the start values.
+    bool isRunning() const { return loaded()._isRunning; }
+    bool isBreak() const { return loaded()._isBreak; }
     int remainingSeconds() const;
     double progress() const;
     int minutes() const { return remainingSeconds() / 60; }
     int seconds() const { return remainingSeconds() % 60; }
     QString formattedMinutes() const;
     QString formattedSeconds() const;
-    int totalSeconds() const { return _totalSeconds; }
-    int pomodorosCompleted() const { return _pomodorosCompleted; }
-    int todayPomodoros() const { return _todayPomodoros; }
-    std::optional<int> pendingDuration() const { return _pendingDuration; }
+    int totalSeconds() const { return loaded()._totalSeconds; }
+    int pomodorosCompleted() const { return loaded()._pomodorosCompleted; }
+    // Finished focus sessions of the local day it is now.
+    int todayPomodoros() const;
+    std::optional<int> pendingDuration() const { return loaded()._pendingDuration; }
+    // The length in seconds of the session that completed last: what actually ran, whatever
+    // the lengths are set to now. Set before onComplete is called.
+    int finishedSessionSeconds() const { return _finishedSessionSeconds; }
     bool isLoaded() const { return _isLoaded; }
 
     void toggleTimer();
@@ -46,6 +53,9 @@ public:
 
     // What the 16 ms ticker runs; public so that tests can drive it with a fake clock.
     void tick();
+    // Moves today's count to the new day once the local date has changed (midnight, or a
+    // sleep across it) and notifies. The day watcher runs it; public for tests.
+    void checkDate();
 
     std::function<void()> onStart;
     std::function<void()> onPause;
@@ -63,13 +73,20 @@ private:
     void saveTimerState();
     void saveData();
     void loadData();
+    void finishLoad();
+    const TimerProvider& loaded() const;
     QString todayKey() const;
+    // Today's count once the date has moved on; true when it did.
+    bool rollDay();
+    int storedCount(const QString& key) const;
 
     PreferenceStore& _prefs;
     Clock& _clock;
     KeepAwake& _keepAwake;
 
     QTimer _ticker;
+    DayWatcher _dayWatcher;
+    QString _dayKey; // the day that _todayPomodoros counts
     bool _isRunning = false;
     bool _isBreak = false;
     int _totalSeconds = 1500;
@@ -83,6 +100,7 @@ private:
     int _breakMinutes = 5;
     int _longBreakMinutes = 15;
     int _longBreakInterval = 4;
+    int _finishedSessionSeconds = 0;
     bool _isLoaded = false;
     bool _disposed = false;
 };

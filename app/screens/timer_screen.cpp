@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -197,6 +198,8 @@ void TimerScreen::afterFirstFrame() {
     if (_firstFrameDone)
         return;
     _firstFrameDone = true;
+    if (!_recorder.changesAreSaved())
+        _showChangesNotSavedToast();
     _achievements.checkEarlyBird();
     _registerTimerCallback();
     _checkFirstLaunch();
@@ -329,6 +332,13 @@ void TimerScreen::_showAchievementToast(const Achievement& achievement) {
     const AppColors chosen = AppTheme::colorsFor(_settings.currentTheme());
     _toasts->show(new AchievementToast(achievement, _appearance.strings(), chosen), chosen.accent,
                   kToastMs);
+}
+
+void TimerScreen::_showChangesNotSavedToast() {
+    const AppColors& colors = _appearance.colors();
+    QLabel* text = makeText(_appearance.strings().changesNotSaved(), kNoticePx, Qt::white);
+    text->setWordWrap(true);
+    _toasts->show(text, colors.danger, kNoticeMs);
 }
 
 // --- keeping the view in step ---------------------------------------------------------------

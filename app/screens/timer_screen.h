@@ -50,6 +50,9 @@ public:
     static constexpr int kCrossFadeMs = 400;
     static constexpr int kFullscreenPauseMs = 50;
     static constexpr int kToastMs = 3000;
+    // The notice that this run's changes cannot be saved stays longer: it asks to be read.
+    static constexpr int kNoticeMs = 6000;
+    static constexpr int kNoticePx = 14;
 
     // The stores, the recorder, the window manager and the display enumerator must outlive the
     // screen.
@@ -116,6 +119,7 @@ private:
     void _showAchievementsSheet();
     void _showCategoryPicker();
     void _showAchievementToast(const Achievement& achievement);
+    void _showChangesNotSavedToast();
     BottomSheet* openSheet(QWidget* content, bool fullHeight);
     BottomSheet* openPlaceholderSheet(std::function<QString(const S&)> title, bool fullHeight);
 

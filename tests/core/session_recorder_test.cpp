@@ -76,7 +76,8 @@ TEST_F(SessionRecorderTest, AFinishedFocusSessionIsRecordedAndAnnouncedWithoutAn
 
     runSession();
     EXPECT_EQ(app->history().todayPomodoros(), 1);
-    EXPECT_EQ(app->history().todayFocusTime(), 30 * kMinute);
+    // The session that ran was 25 minutes long; the 30 set meanwhile are the next session's.
+    EXPECT_EQ(app->history().todayFocusTime(), 25 * kMinute);
     EXPECT_EQ(app->history().todayEntry()->categories, QStringList{"Work"});
     EXPECT_EQ(app->achievements().totalPomodoros(), 1);
     EXPECT_EQ(app->prefs().getInt("totalCompletedSessions"), 1);

@@ -80,7 +80,9 @@ class Desktop:
 class App:
     """The real program with a private data folder and a private (absent) session bus."""
 
-    def __init__(self, desktop, prefs=None, extra_env=None):
+    def __init__(self, desktop, prefs=None, extra_env=None, run_as=None, before_start=None):
+        """run_as: a user id to run the program as (its private folders become that user's);
+        before_start: called with the app once its folders and preferences exist."""
         self.desktop = desktop
         self.home = tempfile.mkdtemp(prefix="qb-e2e-")
         self.data_dir = os.path.join(self.home, "data", "Quibora Labs", "Quibora")
@@ -95,8 +97,18 @@ class App:
         env.update(extra_env or {})
         self.log_path = os.path.join(self.home, "stdout.log")
         self.log = open(self.log_path, "w")
+        command = [os.path.join(BIN_DIR, "quibora")]
+        if run_as is not None:
+            for root, dirs, files in os.walk(self.home):
+                for name in dirs + files:
+                    os.chown(os.path.join(root, name), run_as, run_as)
+            os.chown(self.home, run_as, run_as)
+            command = ["setpriv", f"--reuid={run_as}", f"--regid={run_as}", "--clear-groups",
+                       *command]
+        if before_start is not None:
+            before_start(self)
         self.started = time.time()
-        self.proc = subprocess.Popen([os.path.join(BIN_DIR, "quibora")], env=env,
+        self.proc = subprocess.Popen(command, env=env,
                                      stdout=self.log, stderr=subprocess.STDOUT,
                                      stdin=subprocess.DEVNULL)
         self.window = None
@@ -121,7 +133,7 @@ class App:
         try:
             with open(self.prefs_path) as f:
                 doc = json.load(f)
-        except (FileNotFoundError, json.JSONDecodeError):
+        except (OSError, json.JSONDecodeError):
             return {}
         return {k[len(PREFIX):]: v for k, v in doc.items() if k.startswith(PREFIX)}
 
@@ -171,14 +183,15 @@ class App:
 
 
 @contextlib.contextmanager
-def running_app(prefs=None, extra_env=None):
+def running_app(prefs=None, extra_env=None, run_as=None, before_start=None):
     """A fresh desktop with the real program on it, as (desktop, app). When the test fails the
     program's output goes to stderr; either way both are cleaned up. Prints the runner's closing
     line on success."""
     desktop = Desktop()
     app = None
     try:
-        app = App(desktop, prefs=prefs, extra_env=extra_env)
+        app = App(desktop, prefs=prefs, extra_env=extra_env, run_as=run_as,
+                  before_start=before_start)
         yield desktop, app
         print("1 passed, 0 failed")
     except BaseException:
@@ -189,3 +202,15 @@ def running_app(prefs=None, extra_env=None):
         if app is not None:
             app.stop()
         desktop.close()
+
+
+FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+
+
+def fake_clock(start, zone="Europe/Berlin"):
+    """Environment that starts the program's wall clock at `start` ("2026-03-10 06:30:00") in
+    the given zone and lets it run; the monotonic clock stays real, so timers behave."""
+    return {"LD_PRELOAD": FAKETIME_LIB, "FAKETIME": "@" + start,
+            "FAKETIME_DONT_FAKE_MONOTONIC": "1", "TZ": zone,
+            # The sanitizer build wants its runtime first; the preloaded clock comes before it.
+            "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"}

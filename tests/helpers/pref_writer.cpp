@@ -1,5 +1,6 @@
-// Writes preferences in a tight loop until killed; the crash-safety test kills it at random
-// moments.
+// Writes preferences in a tight loop until killed; the crash-safety test and the durability
+// tool kill it at random moments. After each save it prints "saved N": a file read after the
+// kill must hold state N or a later one, never an older one.
 #include "platform/logger.h"
 #include "providers/preference_store.h"
 
@@ -19,10 +20,9 @@ int main(int argc, char** argv) {
         store.setString(QStringLiteral("blob"),
                         QString(4000, QChar('a' + int(i % 26))) + QString::number(i));
         store.flush();
-        if (i == 1) {
-            // Tells the test that writing has begun, so its kill lands amid the writes.
-            std::puts("writing");
-            std::fflush(stdout);
-        }
+        // The first line also tells the test that writing has begun, so its kill lands amid
+        // the writes.
+        std::printf("saved %lld\n", static_cast<long long>(i));
+        std::fflush(stdout);
     }
 }

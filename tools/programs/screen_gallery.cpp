@@ -40,6 +40,7 @@ struct Scene {
     bool fullscreen = false;
     bool monitorChooser = false;
     bool toast = false;
+    bool unreadableFile = false; // a folder in the preference file's place
 };
 
 void wait(int ms) {
@@ -56,6 +57,8 @@ void press(QWidget* target, int key) {
 QImage render(const Scene& s) {
     QTemporaryDir dir;
     qb::RecordingLogger log;
+    if (s.unreadableFile)
+        QDir(dir.path()).mkpath(QStringLiteral("preferences.json"));
     // A fixed morning, so the history below always has the same days.
     qb::FakeClock clock(QDateTime(QDate(2025, 3, 7), QTime(10, 0)).toMSecsSinceEpoch());
     qb::AppEnvironment env;
@@ -116,7 +119,9 @@ QImage render(const Scene& s) {
                                                         app.appearance().strings(), c),
                                c.accent);
     }
-    wait(s.monitorChooser || s.toast ? 600 : 450); // sheets, notices and the mouth settle
+    wait(s.monitorChooser || s.toast || s.unreadableFile
+             ? 600
+             : 450); // sheets, notices and the mouth settle
 
     QImage img(root.size(), QImage::Format_ARGB32_Premultiplied);
     root.render(&img);
@@ -187,6 +192,10 @@ int main(int argc, char** argv) {
         toast.theme = 3;
         toast.toast = true;
         save(lang + QStringLiteral("_toast"), toast);
+        Scene unsaved = stopped;
+        unsaved.theme = 5;
+        unsaved.unreadableFile = true;
+        save(lang + QStringLiteral("_changes_not_saved"), unsaved);
         Scene small = stopped;
         small.size = QSize(400, 500);
         small.twoDisplays = true;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -261,3 +262,37 @@ TEST(AchievementsProvider, DailyGoalUnlocksOnceWhenThePredicateSaysItIsReached) 
 }
 
 } // namespace
+
+TEST(AchievementsProvider, AnEarlyStartBeforeTheQueuedLoadKeepsWhatWasEarned) {
+    World w;
+    w.prefs->setInt(QStringLiteral("totalPomodoros"), 12);
+    w.prefs->setString(QStringLiteral("unlockedAchievements"),
+                       QStringLiteral("[\"first_focus\",\"pomo_10\"]"));
+    w.clock.setLocal(QDateTime(QDate(2026, 3, 10), QTime(6, 30)));
+    w.achievements = std::make_unique<AchievementsProvider>(*w.prefs, w.clock, w.log);
+    w.achievements->checkEarlyBird(); // what the screen does after the first frame
+    qbtest::drainEvents();
+
+    AchievementsProvider& a = *w.achievements;
+    EXPECT_EQ(a.totalPomodoros(), 12);
+    EXPECT_EQ(ids(a.unlockedAchievements()), QStringList({"first_focus", "pomo_10", "early_bird"}));
+    EXPECT_EQ(w.prefs->getInt(QStringLiteral("totalPomodoros")), 12);
+    EXPECT_EQ(w.storedIds(), QStringLiteral("[\"first_focus\",\"pomo_10\",\"early_bird\"]"));
+}
+
+TEST(AchievementsProvider, HandEditedCountersAreClampedAndCountingOnCannotOverflow) {
+    World w;
+    w.prefs->setInt(QStringLiteral("totalPomodoros"), std::numeric_limits<qint64>::max());
+    w.prefs->setInt(QStringLiteral("currentStreak"), -3);
+    AchievementsProvider& a = w.start();
+    EXPECT_EQ(a.totalPomodoros(), qb::kMaxStoredCount);
+    EXPECT_EQ(a.currentStreak(), 0);
+    // Repairs of stored values are the preference store's to report.
+    ASSERT_EQ(w.prefsLog.lines.size(), 1);
+    EXPECT_EQ(w.prefsLog.lines[0], "Stored values out of range, using defaults or limits: "
+                                   "totalPomodoros=9223372036854775807, currentStreak=-3");
+    a.incrementPomodoros();
+    EXPECT_EQ(a.totalPomodoros(), qb::kMaxStoredCount);
+    EXPECT_EQ(ids(a.checkAchievements()),
+              QStringList({"first_focus", "pomo_10", "pomo_50", "pomo_100"}));
+}

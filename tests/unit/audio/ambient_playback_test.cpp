@@ -300,6 +300,36 @@ TEST_F(AmbientPlayback, ChoiceAndVolumeAreStored) {
     EXPECT_EQ(next.audio.volume(), 0.25);
 }
 
+TEST_F(AmbientPlayback, AChangeBeforeInitKeepsTheStoredChoiceAndVolumesAreGuarded) {
+    start().audio.selectSound("rain");
+    run->audio.setVolume(0.25);
+    run.reset();
+
+    // The volume slider moves before init has read the stored choice.
+    run = std::make_unique<AudioRun>(supportDir(), assetsDir());
+    EXPECT_EQ(run->audio.volume(), 0.25);
+    run->audio.setVolume(0.75);
+    EXPECT_EQ(run->prefs.getString("selectedSoundId"), "rain");
+    run->audio.init();
+    EXPECT_EQ(run->audio.selectedSoundId(), "rain");
+    EXPECT_EQ(run->audio.volume(), 0.75) << "init does not undo the change";
+
+    const struct {
+        const char* stored;
+        double volume;
+    } cases[] = {{"-0.5", 0.0}, {"7", 1.0}, {"1e308", 1.0}, {"\"loud\"", 0.5}, {"0.3", 0.3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        run.reset();
+        writeFile(supportDir() + "/preferences.json",
+                  QByteArray("{\"qb.soundVolume\": ") + c.stored + "}");
+        AudioRun& r = start();
+        EXPECT_EQ(r.audio.volume(), c.volume);
+        EXPECT_EQ(r.linesStartingWith("Stored values out of range").size(),
+                  c.volume == 0.3 ? 0 : 1);
+    }
+}
+
 TEST_F(AmbientPlayback, AnEmptyLibraryFailsBeforeTouchingThePlayer) {
     writeManifest({});
     AudioRun& r = start();

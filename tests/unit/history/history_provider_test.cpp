@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -256,3 +257,116 @@ TEST(HistoryProvider, UnreadableHistoryIsKeptAsideAndTheRunStartsEmpty) {
 }
 
 } // namespace
+
+namespace {
+// The local time zone of the test process, for the tests of days around clock changes.
+class LocalZone {
+public:
+    explicit LocalZone(const char* zone)
+        : _old(qgetenv("TZ")), _had(qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZone() {
+        if (_had)
+            qputenv("TZ", _old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray _old;
+    bool _had;
+};
+} // namespace
+
+TEST(HistoryProvider, DaysAreCalendarDaysAcrossTheClockChanges) {
+    LocalZone berlin("Europe/Berlin");
+    ASSERT_EQ(QDateTime(QDate(2026, 3, 29), QTime(12, 0)).offsetFromUtc(), 7200)
+        << "the zone is in effect";
+    // 23:30 and 00:30 on both sides of the spring change (29 March 2026, a day of 23 hours) and
+    // the autumn change (25 October 2026, 25 hours).
+    const QDateTime moments[] = {
+        {QDate(2026, 3, 28), QTime(23, 30)},  {QDate(2026, 3, 29), QTime(0, 30)},
+        {QDate(2026, 3, 29), QTime(23, 30)},  {QDate(2026, 3, 30), QTime(0, 30)},
+        {QDate(2026, 10, 24), QTime(23, 30)}, {QDate(2026, 10, 25), QTime(0, 30)},
+        {QDate(2026, 10, 25), QTime(23, 30)}, {QDate(2026, 10, 26), QTime(0, 30)},
+    };
+    for (const QDateTime& now : moments) {
+        SCOPED_TRACE(now.toString(Qt::ISODate).toStdString());
+        const QDate today = now.date();
+        const auto daysBack = [&](std::initializer_list<int> back) {
+            QStringList days;
+            for (int n : back)
+                days.append(day(qb::dayKey(today.addDays(-n)), 1));
+            return history(days);
+        };
+        World w;
+        w.clock.setLocal(now);
+
+        // Today, then a day without a session, then two with: the streak is today alone.
+        w.prefs->setString(QStringLiteral("focusHistory"), daysBack({3, 2, 0}));
+        EXPECT_EQ(w.start().currentStreak(), 1);
+        // Every one of the last ten days and today.
+        w.prefs->setString(QStringLiteral("focusHistory"),
+                           daysBack({10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
+        EXPECT_EQ(w.restart().currentStreak(), 11);
+
+        QStringList expectedWeek;
+        for (int n = 6; n >= 0; --n)
+            expectedWeek.append(qb::dayKey(today.addDays(-n)));
+        EXPECT_EQ(dates(w.history->getWeekHistory()), expectedWeek);
+    }
+}
+
+TEST(HistoryProvider, AtMidnightTheStreakAndTodayMoveOnAndListenersHear) {
+    World w;
+    w.prefs->setString(QStringLiteral("focusHistory"), history({day("2026-03-09", 2)}));
+    w.clock.setLocal(QDateTime(QDate(2026, 3, 10), QTime(23, 59)));
+    HistoryProvider& h = w.start();
+    ASSERT_EQ(h.currentStreak(), 1) << "yesterday's session; today has none yet";
+    QSignalSpy changes(&h, &HistoryProvider::changed);
+
+    h.checkDate();
+    EXPECT_EQ(changes.count(), 0) << "the same day is no news";
+    w.clock.setLocal(QDateTime(QDate(2026, 3, 11), QTime(0, 0, 1)));
+    h.checkDate();
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(h.currentStreak(), 0) << "a whole day without a session ended the streak";
+    EXPECT_EQ(w.prefs->getInt(QStringLiteral("currentStreak")), 0);
+    EXPECT_EQ(dates(h.getWeekHistory()).last(), "2026-03-11");
+}
+
+TEST(HistoryProvider, ARecordingBeforeTheQueuedLoadKeepsTheStoredDays) {
+    World w;
+    w.prefs->setString(QStringLiteral("focusHistory"),
+                       history({day("2026-03-08", 3, 4'500'000, {"Work"}),
+                                day("2026-03-09", 1, 1'500'000, {"Work"})}));
+    w.history = std::make_unique<HistoryProvider>(*w.prefs, w.clock, w.log, nullptr);
+    w.history->addPomodoro(QStringLiteral("Study")); // before the event loop has run the load
+    EXPECT_EQ(w.history->currentStreak(), 3);
+    qbtest::drainEvents();
+    HistoryProvider& h = w.restart();
+    EXPECT_EQ(dates(h.entries()), QStringList({"2026-03-08", "2026-03-09", "2026-03-10"}));
+    EXPECT_EQ(h.totalPomodoros(), 5);
+}
+
+TEST(HistoryProvider, HandEditedDayCountsAreBroughtIntoRangeWithOneLogLine) {
+    World w;
+    w.prefs->setString(
+        QStringLiteral("focusHistory"),
+        QStringLiteral("{\"2026-03-08\":{\"date\":\"2026-03-08\",\"focusTimeMs\":-60000,"
+                       "\"pomodoros\":9223372036854775807},"
+                       "\"2026-03-09\":{\"date\":\"2026-03-09\",\"focusTimeMs\":"
+                       "9223372036854775807,\"pomodoros\":-2}}"));
+    HistoryProvider& h = w.start();
+    EXPECT_EQ(h.totalPomodoros(), qb::kMaxStoredCount);
+    EXPECT_EQ(h.totalFocusTime(), HistoryProvider::kMaxDayFocusMs);
+    EXPECT_EQ(h.currentStreak(), 0) << "a day of -2 sessions is a day without";
+    ASSERT_EQ(w.log.lines.size(), 1);
+    EXPECT_EQ(w.log.lines[0], "Stored values out of range, using defaults or limits: "
+                              "focusHistory days 2026-03-08, 2026-03-09");
+    h.addPomodoro(QStringLiteral("Work")); // counting on does not overflow
+    EXPECT_EQ(h.totalPomodoros(), qb::kMaxStoredCount + 1);
+}

@@ -4,8 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -13,6 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include <csignal>
+
+#include <unistd.h>
 
 using qb::PreferenceStore;
 using json = nlohmann::ordered_json;
@@ -170,11 +174,12 @@ TEST(DataLocation, FolderNamesAreCleaned) {
     EXPECT_EQ(qb::DataLocation::cleanFolderName(QString(300, 'x')).size(), 255);
 }
 
-TEST(PreferenceCrashSafety, KillingAWriterNeverLeavesATornOrEmptyFile) {
+TEST(PreferenceCrashSafety, KillingAWriterNeverLeavesATornFileNorLosesASavedState) {
     QTemporaryDir dir;
     const QString file = dir.filePath("preferences.json");
     const QString writer = qbtest::testBinDir() + "/pref_writer";
     int checked = 0;
+    // tools/durability.py runs the same rounds a thousand times and prints the figures.
     for (int round = 0; round < 200; ++round) {
         QProcess p;
         p.start(writer, {file});
@@ -183,6 +188,11 @@ TEST(PreferenceCrashSafety, KillingAWriterNeverLeavesATornOrEmptyFile) {
         QThread::msleep(QRandomGenerator::global()->bounded(30));
         ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
         p.waitForFinished();
+        // The last state the writer had saved before it died.
+        qint64 saved = 0;
+        for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+            if (line.startsWith("saved "))
+                saved = line.mid(6).toLongLong();
         const QByteArray bytes = readAll(file);
         const json doc = json::parse(bytes.toStdString(), nullptr, false);
         ASSERT_FALSE(doc.is_discarded()) << "round " << round << ": torn file";
@@ -193,7 +203,88 @@ TEST(PreferenceCrashSafety, KillingAWriterNeverLeavesATornOrEmptyFile) {
             std::string(4000, char('a' + counter % 26)) + std::to_string(counter);
         ASSERT_EQ(blob, expected) << "round " << round
                                   << ": counter and blob from different states";
+        ASSERT_GE(counter, saved) << "round " << round << ": a saved state was lost";
         ++checked;
     }
     EXPECT_EQ(checked, 200);
+}
+
+// A save is complete only when the folder that holds the renamed file is on disk too: the
+// tracer shows the folder synced after the last rename into it.
+TEST(PreferenceDurability, TheFolderIsSyncedAfterTheRename) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("preferences.json");
+    writeAll(file, R"({"qb.a": 1})");
+    const QString trace = dir.filePath("trace.txt");
+    QProcess p;
+    p.start("strace", {"-f", "-qq", "-o", trace, "-e",
+                       "trace=openat,open,rename,renameat,renameat2,linkat,fsync,fdatasync,close",
+                       qbtest::testBinDir() + "/pref_once", file, "b", "2"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(json::parse(readAll(file).toStdString()), json::parse(R"({"qb.a": 1, "qb.b": 2})"));
+
+    const QStringList lines = QString::fromUtf8(readAll(trace)).split('\n');
+    const QString target = "\"" + file + "\"";
+    qsizetype renamed = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if ((lines[i].contains("rename") || lines[i].contains("linkat")) &&
+            lines[i].contains(target) && lines[i].contains("= 0"))
+            renamed = i;
+    ASSERT_GE(renamed, 0) << "no rename into place in:\n" << readAll(trace).toStdString();
+    // The folder opened as a directory after the rename, then that descriptor synced.
+    const QRegularExpression openDir("open(at)?\\(.*\"" + QRegularExpression::escape(dir.path()) +
+                                     "\".*O_DIRECTORY.*\\) = (\\d+)");
+    QString folderFd;
+    bool synced = false;
+    for (qsizetype i = renamed + 1; i < lines.size() && !synced; ++i) {
+        if (const auto m = openDir.match(lines[i]); m.hasMatch())
+            folderFd = m.captured(2);
+        else if (!folderFd.isEmpty() && lines[i].contains("fsync(" + folderFd + ")"))
+            synced = true;
+    }
+    EXPECT_TRUE(synced) << "the folder was not synced after the rename:\n"
+                        << readAll(trace).toStdString();
+}
+
+TEST(PreferenceUnreadable, AFileThatCannotBeReadIsNeverWrittenOver) {
+    // Each case makes a preference file that is there but cannot be read, and runs the store as
+    // a user the test controls (root reads everything).
+    const QByteArray original =
+        R"({"qb.focusHistory": "{\"2026-03-01\": {}}", "qb.totalPomodoros": 90})";
+    struct Case {
+        const char* name;
+        bool folder; // a folder in the file's place; otherwise a file its user may not read
+    } cases[] = {{"a folder in its place", true}, {"no permission to read", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("preferences.json");
+        // The folder belongs to the other user, so a save could replace the file; only reading
+        // it is refused.
+        ASSERT_EQ(::chown(QFile::encodeName(dir.path()).constData(), 65534, 65534), 0);
+        if (c.folder) {
+            ASSERT_TRUE(QDir().mkpath(file));
+        } else {
+            writeAll(file, original);
+            ASSERT_EQ(::chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
+            ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::WriteOwner));
+        }
+        QProcess p;
+        p.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                            qbtest::testBinDir() + "/pref_once", file, "totalPomodoros", "0"});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        ASSERT_EQ(p.exitCode(), 0) << out.toStdString() << p.readAllStandardError().toStdString();
+        EXPECT_TRUE(out.startsWith("savingDisabled=1\n")) << out.toStdString();
+        EXPECT_EQ(out.count("Could not read preferences, changes will not be saved: "), 1)
+            << out.toStdString();
+        EXPECT_FALSE(out.contains("Could not save")) << "no write is even tried";
+        if (c.folder)
+            EXPECT_TRUE(QFileInfo(file).isDir());
+        else
+            EXPECT_EQ(readAll(file), original) << "the user's file was written over";
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), c.folder ? 0 : 1)
+            << "nothing was left beside it";
+    }
 }

@@ -25,8 +25,11 @@
 #include "support/test_support.h"
 #include "unit/audio/audio_fakes.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -37,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -361,12 +365,13 @@ TEST_F(TimerScreenTest, ChooserListsDisplaysAndMovesTheWindowToTheChosenOne) {
 
 TEST_F(TimerScreenTest, AFinishedFocusSessionIsRecordedAndAnnounced) {
     press(Qt::Key_Space);
-    // The configured length is what counts, not the length of the session that ran.
+    // The length of the session that ran counts, not the focus length set meanwhile.
     app->settings().setFocusDuration(30);
+    app->timer().setDuration(30);
     finishSession();
 
     EXPECT_EQ(app->history().todayPomodoros(), 1);
-    EXPECT_EQ(app->history().todayFocusTime(), 30 * kMinute);
+    EXPECT_EQ(app->history().todayFocusTime(), 25 * kMinute);
     EXPECT_EQ(app->history().todayEntry()->categories, QStringList{"Study"});
     EXPECT_EQ(app->prefs().getInt("totalCompletedSessions"), 1);
     EXPECT_EQ(app->achievements().totalPomodoros(), 1);
@@ -384,10 +389,11 @@ TEST_F(TimerScreenTest, AFinishedFocusSessionIsRecordedAndAnnounced) {
     finishSession();
     EXPECT_FALSE(app->timer().isBreak());
     EXPECT_EQ(app->history().todayPomodoros(), 1);
-    EXPECT_EQ(app->history().todayFocusTime(), 30 * kMinute);
+    EXPECT_EQ(app->history().todayFocusTime(), 25 * kMinute);
     EXPECT_EQ(app->prefs().getInt("totalCompletedSessions"), 1);
     EXPECT_EQ(app->achievements().totalPomodoros(), 1);
     EXPECT_EQ(screen->toasts()->pendingCount(), 0);
+    EXPECT_EQ(app->timer().totalSeconds(), 30 * 60) << "the next focus session has the new length";
 
     // Each new session takes the lengths configured when it starts.
     app->settings().setBreakDuration(7);
@@ -562,3 +568,69 @@ TEST_F(TimerScreenTest, TicksRepaintOnlyWhatChanged) {
 }
 
 } // namespace
+
+// --- stored data that cannot be trusted ------------------------------------------------------
+
+TEST(TimerScreenStart, AnUnreadablePreferenceFileIsToldOnScreenAndNeverWrittenOver) {
+    QTemporaryDir dir;
+    // A folder in the file's place: it can be neither read nor replaced, even by root.
+    ASSERT_TRUE(QDir(dir.path()).mkpath("preferences.json/kept"));
+    qb::RecordingLogger log;
+    qb::FakeClock clock{QDateTime(QDate(2025, 3, 7), QTime(10, 0)).toMSecsSinceEpoch()};
+    qb::AppEnvironment env;
+    env.logger = &log;
+    env.clock = &clock;
+    env.appSupportDir = dir.path();
+    env.syncTime = false;
+    env.systemLanguages = [] { return QStringList{QStringLiteral("de")}; };
+    env.assetsDir = qbtest::sourceDir() + QStringLiteral("/assets");
+    env.audioPlayers = std::make_unique<qbtest::FakeAudioPlayerFactory>();
+    env.filePicker = std::make_unique<qbtest::FakeFilePicker>();
+    qb::QuiboraApp app(std::move(env));
+    qb::FakeWindowManager windowManager;
+    qb::FakeDisplayEnumerator displays;
+    displays.setDisplays({display("one", 1920, 1080, 0)});
+    qb::TimerScreen screen(app.appearance(), app.timer(), app.settings(), app.history(),
+                           app.achievements(), app.audio(), app.sessionRecorder(), windowManager,
+                           displays);
+    screen.resize(800, 600);
+    screen.show();
+    screen.afterFirstFrame();
+
+    ASSERT_TRUE(qbtest::waitUntil([&] { return screen.toasts()->current() != nullptr; }));
+    auto* notice = qobject_cast<QLabel*>(screen.toasts()->current());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), qb::lookupS("de")->changesNotSaved());
+    EXPECT_EQ(log.lines.filter("Could not read preferences").size(), 1);
+
+    app.settings().setFocusDuration(40); // the run goes on from memory
+    EXPECT_EQ(app.settings().focusDuration(), 40);
+    app.prefs().flush();
+    EXPECT_TRUE(QFileInfo(dir.filePath("preferences.json/kept")).isDir());
+    EXPECT_TRUE(log.lines.filter("Could not save").isEmpty()) << "no write was even tried";
+}
+
+TEST(QuiboraAppQuit, ReleasingTheSoundWaitsInTheEventLoopWithoutSpinning) {
+    QTemporaryDir dir;
+    qb::RecordingLogger log;
+    qb::FakeClock clock;
+    qb::AppEnvironment env;
+    env.logger = &log;
+    env.clock = &clock;
+    env.appSupportDir = dir.path();
+    env.syncTime = false;
+    env.assetsDir = qbtest::sourceDir() + QStringLiteral("/assets");
+    env.audioPlayers = std::make_unique<qbtest::FakeAudioPlayerFactory>();
+    env.filePicker = std::make_unique<qbtest::FakeFilePicker>();
+    qb::QuiboraApp app(std::move(env));
+    app.audio();
+    // A busy wait runs the dispatcher round and round; a wait in the event loop wakes for what
+    // arrives and otherwise sleeps.
+    int wakes = 0;
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    const auto counting =
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] { ++wakes; });
+    app.releaseAudio();
+    QObject::disconnect(counting);
+    EXPECT_LT(wakes, 20);
+}

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 using namespace qb;
@@ -313,4 +314,46 @@ TEST_F(SettingsFixture, AChangeBeforeTheQueuedLoadKeepsTheStoredSettings) {
     restart();
     EXPECT_EQ(settings->focusDuration(), 40);
     EXPECT_EQ(settings->dailyGoal(), 7);
+}
+
+TEST_F(SettingsFixture, AReadBeforeTheQueuedLoadAnswersTheStoredSettings) {
+    seed([](PreferenceStore& s) {
+        s.setStringList("categories", {"Work", "Garden"});
+        s.setString("currentCategory", "Garden");
+        s.setInt("Garden_focusDuration", 40);
+    });
+    openUnloaded();
+    QSignalSpy spy(settings.get(), &SettingsProvider::changed);
+    EXPECT_EQ(settings->focusDuration(), 40);
+    EXPECT_EQ(settings->currentCategory(), "Garden");
+    qbtest::drainEvents();
+    EXPECT_EQ(spy.count(), 1) << "listeners still hear that the load is done";
+    EXPECT_EQ(settings->focusDuration(), 40);
+}
+
+TEST_F(SettingsFixture, HandEditedNumbersOutsideTheOfferedRangesFallBackWithOneLogLine) {
+    seed([](PreferenceStore& s) {
+        s.setStringList("categories", {"Study", "Garden"});
+        s.setInt("Study_focusDuration", 0);
+        s.setInt("Study_breakDuration", -5);
+        s.setInt("Study_longBreakDuration", 181);
+        s.setInt("Study_longBreakInterval", 0);
+        s.setInt("Study_dailyGoal", 51);
+        s.setInt("Garden_focusDuration", std::numeric_limits<qint64>::min());
+        s.setDouble("Garden_breakDuration", 7.5);
+        s.setInt("Garden_dailyGoal", 50); // the largest the settings offer: kept
+        s.setDouble("volume", 7.0);
+    });
+    log.lines.clear();
+    open();
+    EXPECT_EQ(values(), (CategorySettings{25, 5, 15, 4, 4, AppThemeType::blackWhite}));
+    EXPECT_EQ(valuesOf("Garden"), (CategorySettings{25, 5, 15, 4, 50, AppThemeType::blackWhite}));
+    ASSERT_EQ(log.lines.size(), 1);
+    EXPECT_EQ(log.lines[0].toStdString(),
+              "Stored values out of range, using defaults or limits: Study_focusDuration=0, "
+              "Study_breakDuration=-5, Study_longBreakDuration=181, Study_longBreakInterval=0, "
+              "Study_dailyGoal=51, Garden_focusDuration=-9223372036854775808, "
+              "Garden_breakDuration=7.5, volume=7.0");
+    settings->markFirstLaunchDone();
+    EXPECT_EQ(prefs->getDouble("volume"), 1.0) << "a volume beyond full is full";
 }

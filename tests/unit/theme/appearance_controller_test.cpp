@@ -46,19 +46,20 @@ protected:
 
 } // namespace
 
-TEST_F(AppearanceFixture, StoredThemeReplacesTheDefaultAtLoadWithoutATransition) {
+TEST_F(AppearanceFixture, TheStoredThemeIsThereFromTheStartWithoutATransition) {
     {
         PreferenceStore seed(dir.filePath("p.json"), log);
         seed.setInt("Study_theme", static_cast<int>(AppThemeType::ocean));
         seed.flush();
     }
+    // Reading the settings completes their load: the default theme is never shown.
     start();
-    EXPECT_TRUE(appearance->colors() == AppTheme::colorsFor(AppThemeType::blackWhite));
+    EXPECT_TRUE(appearance->colors() == AppTheme::colorsFor(AppThemeType::ocean));
     qbtest::drainEvents();
     EXPECT_FALSE(appearance->isTransitioning());
     EXPECT_EQ(appearance->theme(), AppThemeType::ocean);
     EXPECT_TRUE(appearance->colors() == AppTheme::colorsFor(AppThemeType::ocean));
-    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen.empty()) << "nothing changed";
 }
 
 TEST_F(AppearanceFixture, ChangingTheCurrentThemeFadesThroughIntermediateColours) {

@@ -5,6 +5,7 @@
 #include "providers/timer_provider.h"
 #include "support/test_support.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -154,7 +155,7 @@ TEST_F(TimerFixture, SkipCountsNothingAndAlwaysLeadsToAShortBreak) {
     EXPECT_EQ(timer->totalSeconds(), 1800);
 }
 
-TEST_F(TimerFixture, APendingLengthAppliesAtTheNextPauseEvenAcrossACompletion) {
+TEST_F(TimerFixture, AFocusLengthChosenDuringASessionIsForFocusSessionsOnly) {
     timer->toggleTimer();
     advance(10'000);
     timer->setDuration(50);
@@ -163,16 +164,36 @@ TEST_F(TimerFixture, APendingLengthAppliesAtTheNextPauseEvenAcrossACompletion) {
     EXPECT_EQ(shown(), "50:00");
     EXPECT_FALSE(timer->isBreak());
 
+    // Chosen during a focus session that then completes: the session records what ran, the
+    // break keeps its own length, and the next focus session takes the new one.
+    int recorded = 0;
+    timer->onComplete = [&] { recorded = timer->finishedSessionSeconds(); };
     timer->toggleTimer();
     timer->setDuration(40);
-    advance(50 * 60'000); // completes with the length still pending
+    advance(50 * 60'000);
+    EXPECT_EQ(recorded, 50 * 60);
     ASSERT_TRUE(timer->isBreak());
-    EXPECT_EQ(timer->pendingDuration(), 40);
+    EXPECT_EQ(timer->pendingDuration(), std::nullopt);
     timer->toggleTimer();
     advance(1'000);
     timer->toggleTimer();
+    EXPECT_EQ(shown(), "04:59") << "a paused break keeps its own length";
+    EXPECT_TRUE(timer->isBreak());
+    finishSession();
+    EXPECT_FALSE(timer->isBreak());
     EXPECT_EQ(shown(), "40:00");
-    EXPECT_TRUE(timer->isBreak()) << "the pending length never changes the kind";
+
+    // Chosen during a break: the break runs on, the next focus session has the new length.
+    finishSession();
+    ASSERT_TRUE(timer->isBreak());
+    timer->toggleTimer();
+    timer->setDuration(35);
+    advance(1'000);
+    timer->toggleTimer();
+    EXPECT_EQ(shown(), "04:59");
+    finishSession();
+    EXPECT_EQ(recorded, 5 * 60) << "the break's own length";
+    EXPECT_EQ(shown(), "35:00");
 }
 
 TEST_F(TimerFixture, RemainingTimeIsClampedWhenTheClockJumps) {
@@ -208,4 +229,118 @@ TEST_F(TimerFixture, ResetAndCallbacks) {
 TEST_F(TimerFixture, LongSessionsShowThreeDigitMinutes) {
     timer->setDuration(120);
     EXPECT_EQ(shown(), "120:00");
+}
+
+// --- days and stored state ------------------------------------------------------------------
+
+TEST_F(TimerFixture, ACallBeforeTheQueuedLoadWorksOnTheStoredState) {
+    prefs->setInt("timerTotalSeconds", 600);
+    prefs->setInt("timerRemainingSeconds", 300);
+    prefs->setInt("pomodorosCompleted", 7);
+    prefs->setInt("todayPomodoros_2026-03-07", 3);
+    timer.reset();
+    prefs->flush();
+    prefs = std::make_unique<PreferenceStore>(dir.filePath("p.json"), log);
+    timer = std::make_unique<TimerProvider>(*prefs, clock, keepAwake);
+    QSignalSpy spy(timer.get(), &TimerProvider::changed);
+    timer->toggleTimer(); // before the event loop has run the load
+    EXPECT_EQ(timer->remainingSeconds(), 300);
+    advance(300'000);
+    EXPECT_EQ(timer->totalSeconds(), 15 * 60)
+        << "the fourth session of the day earns the long break";
+    EXPECT_EQ(prefs->getInt("pomodorosCompleted"), 8);
+    EXPECT_EQ(prefs->getInt("todayPomodoros_2026-03-07"), 4);
+    qbtest::drainEvents();
+    EXPECT_TRUE(timer->isBreak()) << "the queued load does not undo what happened since";
+    EXPECT_EQ(timer->pomodorosCompleted(), 8);
+}
+
+TEST_F(TimerFixture, TodaysCountStartsAgainAtMidnightStoppedOrRunning) {
+    const auto at = [&](int day, int h, int m) {
+        clock.setLocal(QDateTime(QDate(2026, 3, day), QTime(h, m)));
+    };
+    // Stopped across midnight: the count moves to the new day and listeners hear of it.
+    at(7, 22, 0);
+    for (int i = 0; i < 3; ++i) {
+        finishSession();
+        finishSession();
+    }
+    ASSERT_EQ(timer->todayPomodoros(), 3);
+    QSignalSpy spy(timer.get(), &TimerProvider::changed);
+    at(8, 0, 1);
+    EXPECT_EQ(timer->todayPomodoros(), 0);
+    timer->checkDate();
+    EXPECT_EQ(spy.count(), 1);
+    timer->checkDate();
+    EXPECT_EQ(spy.count(), 1) << "only a new day is news";
+    finishSession();
+    EXPECT_EQ(timer->totalSeconds(), 5 * 60) << "the day's first session: a short break";
+    EXPECT_EQ(prefs->getInt("todayPomodoros_2026-03-08"), 1);
+    EXPECT_EQ(prefs->getInt("todayPomodoros_2026-03-07"), 3);
+    finishSession();
+
+    // Running across midnight, with nothing to wake the store (a computer asleep): the session
+    // that ends after midnight is the new day's first.
+    at(8, 22, 0);
+    finishSession();
+    finishSession();
+    finishSession();
+    finishSession();
+    ASSERT_EQ(timer->todayPomodoros(), 3);
+    at(8, 23, 50);
+    timer->toggleTimer();
+    at(9, 0, 15);
+    timer->tick();
+    ASSERT_TRUE(timer->isBreak());
+    EXPECT_EQ(timer->totalSeconds(), 5 * 60);
+    EXPECT_EQ(timer->todayPomodoros(), 1);
+    EXPECT_EQ(prefs->getInt("todayPomodoros_2026-03-09"), 1);
+    EXPECT_EQ(prefs->getInt("todayPomodoros_2026-03-08"), 3);
+    EXPECT_EQ(timer->pomodorosCompleted(), 7);
+}
+
+TEST_F(TimerFixture, HandEditedNumbersFallBackOrAreClampedWithOneLogLine) {
+    struct Case {
+        const char* json; // members of the file besides the prefix
+        const char* shown;
+        int completed;
+        int today;
+    } cases[] = {
+        {R"("timerTotalSeconds": 0, "timerRemainingSeconds": 0)", "25:00", 0, 0},
+        {R"("timerTotalSeconds": -60, "timerRemainingSeconds": 30)", "25:00", 0, 0},
+        {R"("timerTotalSeconds": 1e300, "timerRemainingSeconds": 5)", "25:00", 0, 0},
+        {R"("timerTotalSeconds": 600, "timerRemainingSeconds": 9000)", "10:00", 0, 0},
+        {R"("timerTotalSeconds": 600, "timerRemainingSeconds": -1)", "10:00", 0, 0},
+        {R"("pomodorosCompleted": 9223372036854775807, "todayPomodoros_2026-03-07": -4)", "25:00",
+         1'000'000'000, 0},
+        {R"("pomodorosCompleted": "many", "todayPomodoros_2026-03-07": 2.5)", "25:00", 0, 0},
+    };
+    for (const auto& c : cases) {
+        timer.reset();
+        prefs.reset();
+        QString text = QString::fromUtf8(c.json);
+        text.replace(QStringLiteral("\"timer"), QStringLiteral("\"qb.timer"))
+            .replace(QStringLiteral("\"pomodoros"), QStringLiteral("\"qb.pomodoros"))
+            .replace(QStringLiteral("\"today"), QStringLiteral("\"qb.today"));
+        QFile f(dir.filePath("p.json"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("{" + text.toUtf8() + "}");
+        f.close();
+        log.lines.clear();
+        prefs = std::make_unique<PreferenceStore>(dir.filePath("p.json"), log);
+        timer = std::make_unique<TimerProvider>(*prefs, clock, keepAwake);
+        qbtest::drainEvents();
+        EXPECT_EQ(shown(), c.shown) << c.json;
+        EXPECT_EQ(timer->pomodorosCompleted(), c.completed) << c.json;
+        EXPECT_EQ(timer->todayPomodoros(), c.today) << c.json;
+        ASSERT_EQ(log.lines.size(), 1) << c.json;
+        EXPECT_TRUE(
+            log.lines[0].startsWith("Stored values out of range, using defaults or limits: "))
+            << log.lines[0].toStdString();
+        // A session of the length shown runs its length; it never completes at once.
+        timer->toggleTimer();
+        advance(1'000);
+        EXPECT_TRUE(timer->isRunning()) << c.json;
+        EXPECT_FALSE(timer->isBreak()) << c.json;
+    }
 }
