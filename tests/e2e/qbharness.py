@@ -78,9 +78,10 @@ class Desktop:
 
 
 class App:
-    """The real program with a private data folder and a private (absent) session bus."""
+    """The real program with a private data folder and a private (absent) session bus. `program`
+    is the command to start; the built one by default."""
 
-    def __init__(self, desktop, prefs=None, extra_env=None):
+    def __init__(self, desktop, prefs=None, extra_env=None, program=None):
         self.desktop = desktop
         self.home = tempfile.mkdtemp(prefix="qb-e2e-")
         self.data_dir = os.path.join(self.home, "data", "Quibora Labs", "Quibora")
@@ -96,7 +97,8 @@ class App:
         self.log_path = os.path.join(self.home, "stdout.log")
         self.log = open(self.log_path, "w")
         self.started = time.time()
-        self.proc = subprocess.Popen([os.path.join(BIN_DIR, "quibora")], env=env,
+        self.env = env
+        self.proc = subprocess.Popen([program or os.path.join(BIN_DIR, "quibora")], env=env,
                                      stdout=self.log, stderr=subprocess.STDOUT,
                                      stdin=subprocess.DEVNULL)
         self.window = None
@@ -171,14 +173,14 @@ class App:
 
 
 @contextlib.contextmanager
-def running_app(prefs=None, extra_env=None):
+def running_app(prefs=None, extra_env=None, program=None):
     """A fresh desktop with the real program on it, as (desktop, app). When the test fails the
     program's output goes to stderr; either way both are cleaned up. Prints the runner's closing
     line on success."""
     desktop = Desktop()
     app = None
     try:
-        app = App(desktop, prefs=prefs, extra_env=extra_env)
+        app = App(desktop, prefs=prefs, extra_env=extra_env, program=program)
         yield desktop, app
         print("1 passed, 0 failed")
     except BaseException:
