@@ -115,6 +115,11 @@ public:
     virtual QString updateAvailable() const = 0;
     virtual QString updateMessage() const = 0;
     virtual QString updateNow() const = 0;
+    // Screen-reader names of the window's caption buttons.
+    virtual QString windowMinimize() const = 0;
+    virtual QString windowMaximize() const = 0;
+    virtual QString windowRestore() const = 0;
+    virtual QString windowClose() const = 0;
 };
 
 struct CatalogTexts;
@@ -222,6 +227,10 @@ public:
     QString updateAvailable() const override;
     QString updateMessage() const override;
     QString updateNow() const override;
+    QString windowMinimize() const override;
+    QString windowMaximize() const override;
+    QString windowRestore() const override;
+    QString windowClose() const override;
 
 protected:
     explicit TableCatalog(const CatalogTexts& texts) : _texts(texts) {}

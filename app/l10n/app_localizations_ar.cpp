@@ -106,6 +106,10 @@ constexpr CatalogTexts kArabicTexts{
     .updateAvailable = "يتوفر تحديث",
     .updateMessage = "إصدار جديد جاهز لك!",
     .updateNow = "تحديث",
+    .windowMinimize = "تصغير",
+    .windowMaximize = "تكبير",
+    .windowRestore = "استعادة",
+    .windowClose = "إغلاق",
 };
 
 } // namespace

@@ -107,6 +107,10 @@ constexpr CatalogTexts kGermanTexts{
     .updateAvailable = "Update verfügbar",
     .updateMessage = "Eine neue Version steht für dich bereit!",
     .updateNow = "Aktualisieren",
+    .windowMinimize = "Minimieren",
+    .windowMaximize = "Maximieren",
+    .windowRestore = "Wiederherstellen",
+    .windowClose = "Schließen",
 };
 
 } // namespace

@@ -107,6 +107,10 @@ constexpr CatalogTexts kEnglishTexts{
     .updateAvailable = "Update Available",
     .updateMessage = "A new version is ready for you!",
     .updateNow = "Update",
+    .windowMinimize = "Minimize",
+    .windowMaximize = "Maximize",
+    .windowRestore = "Restore",
+    .windowClose = "Close",
 };
 
 } // namespace

@@ -108,6 +108,10 @@ constexpr CatalogTexts kSpanishTexts{
     .updateAvailable = "Actualización disponible",
     .updateMessage = "¡Hay una nueva versión lista para ti!",
     .updateNow = "Actualizar",
+    .windowMinimize = "Minimizar",
+    .windowMaximize = "Maximizar",
+    .windowRestore = "Restaurar",
+    .windowClose = "Cerrar",
 };
 
 } // namespace

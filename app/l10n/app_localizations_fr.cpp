@@ -108,6 +108,10 @@ constexpr CatalogTexts kFrenchTexts{
     .updateAvailable = "Mise à jour disponible",
     .updateMessage = "Une nouvelle version vous attend\u00A0!",
     .updateNow = "Mettre à jour",
+    .windowMinimize = "Réduire",
+    .windowMaximize = "Agrandir",
+    .windowRestore = "Restaurer",
+    .windowClose = "Fermer",
 };
 
 } // namespace

@@ -107,6 +107,10 @@ constexpr CatalogTexts kHindiTexts{
     .updateAvailable = "अपडेट उपलब्ध है",
     .updateMessage = "आपके लिए एक नया वर्ज़न तैयार है!",
     .updateNow = "अपडेट करें",
+    .windowMinimize = "छोटा करें",
+    .windowMaximize = "बड़ा करें",
+    .windowRestore = "पुनर्स्थापित करें",
+    .windowClose = "बंद करें",
 };
 
 } // namespace

@@ -107,6 +107,10 @@ constexpr CatalogTexts kItalianTexts{
     .updateAvailable = "Aggiornamento disponibile",
     .updateMessage = "Una nuova versione è pronta per te!",
     .updateNow = "Aggiorna",
+    .windowMinimize = "Riduci a icona",
+    .windowMaximize = "Ingrandisci",
+    .windowRestore = "Ripristina",
+    .windowClose = "Chiudi",
 };
 
 } // namespace

@@ -107,6 +107,10 @@ constexpr CatalogTexts kJapaneseTexts{
     .updateAvailable = "アップデートがあります",
     .updateMessage = "新しいバージョンの準備ができました！",
     .updateNow = "アップデート",
+    .windowMinimize = "最小化",
+    .windowMaximize = "最大化",
+    .windowRestore = "元に戻す",
+    .windowClose = "閉じる",
 };
 
 } // namespace

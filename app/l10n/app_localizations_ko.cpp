@@ -107,6 +107,10 @@ constexpr CatalogTexts kKoreanTexts{
     .updateAvailable = "업데이트 가능",
     .updateMessage = "새 버전이 준비되었습니다!",
     .updateNow = "업데이트",
+    .windowMinimize = "최소화",
+    .windowMaximize = "최대화",
+    .windowRestore = "이전 크기로 복원",
+    .windowClose = "닫기",
 };
 
 } // namespace

@@ -107,6 +107,10 @@ constexpr CatalogTexts kDutchTexts{
     .updateAvailable = "Update beschikbaar",
     .updateMessage = "Er staat een nieuwe versie voor je klaar!",
     .updateNow = "Bijwerken",
+    .windowMinimize = "Minimaliseren",
+    .windowMaximize = "Maximaliseren",
+    .windowRestore = "Herstellen",
+    .windowClose = "Sluiten",
 };
 
 } // namespace

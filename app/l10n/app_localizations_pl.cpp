@@ -107,6 +107,10 @@ constexpr CatalogTexts kPolishTexts{
     .updateAvailable = "Dostępna aktualizacja",
     .updateMessage = "Nowa wersja jest już gotowa!",
     .updateNow = "Aktualizuj",
+    .windowMinimize = "Minimalizuj",
+    .windowMaximize = "Maksymalizuj",
+    .windowRestore = "Przywróć",
+    .windowClose = "Zamknij",
 };
 
 } // namespace

@@ -107,6 +107,10 @@ constexpr CatalogTexts kPortugueseTexts{
     .updateAvailable = "Atualização disponível",
     .updateMessage = "Uma nova versão está pronta para você!",
     .updateNow = "Atualizar",
+    .windowMinimize = "Minimizar",
+    .windowMaximize = "Maximizar",
+    .windowRestore = "Restaurar",
+    .windowClose = "Fechar",
 };
 
 } // namespace

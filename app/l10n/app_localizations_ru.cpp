@@ -107,6 +107,10 @@ constexpr CatalogTexts kRussianTexts{
     .updateAvailable = "Доступно обновление",
     .updateMessage = "Новая версия уже готова!",
     .updateNow = "Обновить",
+    .windowMinimize = "Свернуть",
+    .windowMaximize = "Развернуть",
+    .windowRestore = "Восстановить",
+    .windowClose = "Закрыть",
 };
 
 } // namespace

@@ -107,6 +107,10 @@ constexpr CatalogTexts kTurkishTexts{
     .updateAvailable = "Güncelleme Mevcut",
     .updateMessage = "Yeni bir sürüm sizi bekliyor!",
     .updateNow = "Güncelle",
+    .windowMinimize = "Simge durumuna küçült",
+    .windowMaximize = "Ekranı kapla",
+    .windowRestore = "Önceki boyutuna getir",
+    .windowClose = "Kapat",
 };
 
 } // namespace

@@ -106,6 +106,10 @@ constexpr CatalogTexts kChineseTexts{
     .updateAvailable = "有可用更新",
     .updateMessage = "新版本已准备就绪！",
     .updateNow = "更新",
+    .windowMinimize = "最小化",
+    .windowMaximize = "最大化",
+    .windowRestore = "还原",
+    .windowClose = "关闭",
 };
 
 } // namespace

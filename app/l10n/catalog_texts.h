@@ -113,6 +113,10 @@ struct CatalogTexts {
     CatalogText updateAvailable;
     CatalogText updateMessage;
     CatalogText updateNow;
+    CatalogText windowMinimize;
+    CatalogText windowMaximize;
+    CatalogText windowRestore;
+    CatalogText windowClose;
 };
 
 } // namespace qb
