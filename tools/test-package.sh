@@ -26,6 +26,10 @@ result $?
 
 scratch=$(mktemp -d /tmp/qb-deb.XXXXXX)
 dpkg -x "$deb" "$scratch"
+# The package's icon font is a relative link into the font package, a dependency: the scratch
+# root gets that file from this system.
+font=/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf
+mkdir -p "$scratch$(dirname "$font")" && ln -s "$font" "$scratch$font"
 QB_INSTALL_ROOT="$scratch" QB_BIN_DIR="$root/build/package/bin" python3 tests/e2e/test_install.py
 result $?
 rm -rf "$scratch"
