@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: format check, the debug build with every test, the
-# sanitizer build with the unit tests, and the Windows host under Wine.
+# sanitizer build with the unit tests, the Debian package, and the Windows host under Wine.
 set -uo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh --test || exit 1
@@ -54,6 +54,15 @@ if tests/fuzz/run_fuzz.sh; then
   passed=$((passed + 1))
 else
   failed=$((failed + 1)); status=1
+fi
+
+note "Debian package (optimised build of the program alone, lintian, the installed program)"
+tools/test-package.sh | tee build/package-tests.log
+[ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+line=$(grep -E '^[0-9]+ passed, [0-9]+ failed' build/package-tests.log | tail -1)
+if [ -n "$line" ]; then
+  passed=$((passed + $(cut -d' ' -f1 <<<"$line")))
+  failed=$((failed + $(cut -d' ' -f3 <<<"$line")))
 fi
 
 if [ -x tools/test-windows.sh ]; then

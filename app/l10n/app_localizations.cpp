@@ -348,6 +348,18 @@ QString TableCatalog::updateMessage() const {
 QString TableCatalog::updateNow() const {
     return fromUtf8(_texts.updateNow);
 }
+QString TableCatalog::windowMinimize() const {
+    return fromUtf8(_texts.windowMinimize);
+}
+QString TableCatalog::windowMaximize() const {
+    return fromUtf8(_texts.windowMaximize);
+}
+QString TableCatalog::windowRestore() const {
+    return fromUtf8(_texts.windowRestore);
+}
+QString TableCatalog::windowClose() const {
+    return fromUtf8(_texts.windowClose);
+}
 
 QString TableCatalog::changesNotSaved() const {
     return fromUtf8(_texts.changesNotSaved);

@@ -117,6 +117,11 @@ public:
     virtual QString updateNow() const = 0;
     // The preference file could not be read: this run keeps its changes in memory only.
     virtual QString changesNotSaved() const = 0;
+    // Screen-reader names of the window's caption buttons.
+    virtual QString windowMinimize() const = 0;
+    virtual QString windowMaximize() const = 0;
+    virtual QString windowRestore() const = 0;
+    virtual QString windowClose() const = 0;
 };
 
 struct CatalogTexts;
@@ -225,6 +230,10 @@ public:
     QString updateMessage() const override;
     QString updateNow() const override;
     QString changesNotSaved() const override;
+    QString windowMinimize() const override;
+    QString windowMaximize() const override;
+    QString windowRestore() const override;
+    QString windowClose() const override;
 
 protected:
     explicit TableCatalog(const CatalogTexts& texts) : _texts(texts) {}

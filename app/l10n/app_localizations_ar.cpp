@@ -107,6 +107,10 @@ constexpr CatalogTexts kArabicTexts{
     .updateMessage = "إصدار جديد جاهز لك!",
     .updateNow = "تحديث",
     .changesNotSaved = "تعذّرت قراءة بياناتك المحفوظة، لذلك لن تُحفظ التغييرات هذه المرة.",
+    .windowMinimize = "تصغير",
+    .windowMaximize = "تكبير",
+    .windowRestore = "استعادة",
+    .windowClose = "إغلاق",
 };
 
 } // namespace

@@ -109,6 +109,10 @@ constexpr CatalogTexts kGermanTexts{
     .updateNow = "Aktualisieren",
     .changesNotSaved = "Deine gespeicherten Daten konnten nicht gelesen werden, daher werden "
                        "Änderungen diesmal nicht gespeichert.",
+    .windowMinimize = "Minimieren",
+    .windowMaximize = "Maximieren",
+    .windowRestore = "Wiederherstellen",
+    .windowClose = "Schließen",
 };
 
 } // namespace

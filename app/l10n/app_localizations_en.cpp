@@ -108,6 +108,10 @@ constexpr CatalogTexts kEnglishTexts{
     .updateMessage = "A new version is ready for you!",
     .updateNow = "Update",
     .changesNotSaved = "Your saved data could not be read, so changes will not be saved this time.",
+    .windowMinimize = "Minimize",
+    .windowMaximize = "Maximize",
+    .windowRestore = "Restore",
+    .windowClose = "Close",
 };
 
 } // namespace

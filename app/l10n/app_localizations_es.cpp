@@ -110,6 +110,10 @@ constexpr CatalogTexts kSpanishTexts{
     .updateNow = "Actualizar",
     .changesNotSaved =
         "No se pudieron leer tus datos guardados, así que esta vez los cambios no se guardarán.",
+    .windowMinimize = "Minimizar",
+    .windowMaximize = "Maximizar",
+    .windowRestore = "Restaurar",
+    .windowClose = "Cerrar",
 };
 
 } // namespace

@@ -110,6 +110,10 @@ constexpr CatalogTexts kFrenchTexts{
     .updateNow = "Mettre à jour",
     .changesNotSaved = "Vos données enregistrées n’ont pas pu être lues\u00A0: vos modifications "
                        "ne seront pas enregistrées cette fois-ci.",
+    .windowMinimize = "Réduire",
+    .windowMaximize = "Agrandir",
+    .windowRestore = "Restaurer",
+    .windowClose = "Fermer",
 };
 
 } // namespace

@@ -108,6 +108,10 @@ constexpr CatalogTexts kHindiTexts{
     .updateMessage = "आपके लिए एक नया वर्ज़न तैयार है!",
     .updateNow = "अपडेट करें",
     .changesNotSaved = "आपका सहेजा गया डेटा पढ़ा नहीं जा सका, इसलिए इस बार बदलाव सहेजे नहीं जाएँगे।",
+    .windowMinimize = "छोटा करें",
+    .windowMaximize = "बड़ा करें",
+    .windowRestore = "पुनर्स्थापित करें",
+    .windowClose = "बंद करें",
 };
 
 } // namespace

@@ -109,6 +109,10 @@ constexpr CatalogTexts kItalianTexts{
     .updateNow = "Aggiorna",
     .changesNotSaved = "Non è stato possibile leggere i tuoi dati salvati, quindi questa volta le "
                        "modifiche non verranno salvate.",
+    .windowMinimize = "Riduci a icona",
+    .windowMaximize = "Ingrandisci",
+    .windowRestore = "Ripristina",
+    .windowClose = "Chiudi",
 };
 
 } // namespace

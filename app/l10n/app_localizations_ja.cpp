@@ -108,6 +108,10 @@ constexpr CatalogTexts kJapaneseTexts{
     .updateMessage = "新しいバージョンの準備ができました！",
     .updateNow = "アップデート",
     .changesNotSaved = "保存されたデータを読み込めなかったため、今回の変更は保存されません。",
+    .windowMinimize = "最小化",
+    .windowMaximize = "最大化",
+    .windowRestore = "元に戻す",
+    .windowClose = "閉じる",
 };
 
 } // namespace

@@ -108,6 +108,10 @@ constexpr CatalogTexts kKoreanTexts{
     .updateMessage = "새 버전이 준비되었습니다!",
     .updateNow = "업데이트",
     .changesNotSaved = "저장된 데이터를 읽을 수 없어 이번 변경 사항은 저장되지 않습니다.",
+    .windowMinimize = "최소화",
+    .windowMaximize = "최대화",
+    .windowRestore = "이전 크기로 복원",
+    .windowClose = "닫기",
 };
 
 } // namespace

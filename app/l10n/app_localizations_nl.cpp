@@ -109,6 +109,10 @@ constexpr CatalogTexts kDutchTexts{
     .updateNow = "Bijwerken",
     .changesNotSaved = "Je opgeslagen gegevens konden niet worden gelezen, dus wijzigingen worden "
                        "deze keer niet opgeslagen.",
+    .windowMinimize = "Minimaliseren",
+    .windowMaximize = "Maximaliseren",
+    .windowRestore = "Herstellen",
+    .windowClose = "Sluiten",
 };
 
 } // namespace

@@ -109,6 +109,10 @@ constexpr CatalogTexts kPolishTexts{
     .updateNow = "Aktualizuj",
     .changesNotSaved = "Nie udało się odczytać Twoich zapisanych danych, więc tym razem zmiany nie "
                        "zostaną zapisane.",
+    .windowMinimize = "Minimalizuj",
+    .windowMaximize = "Maksymalizuj",
+    .windowRestore = "Przywróć",
+    .windowClose = "Zamknij",
 };
 
 } // namespace

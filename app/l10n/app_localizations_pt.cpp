@@ -109,6 +109,10 @@ constexpr CatalogTexts kPortugueseTexts{
     .updateNow = "Atualizar",
     .changesNotSaved =
         "Não foi possível ler seus dados salvos, então as alterações não serão salvas desta vez.",
+    .windowMinimize = "Minimizar",
+    .windowMaximize = "Maximizar",
+    .windowRestore = "Restaurar",
+    .windowClose = "Fechar",
 };
 
 } // namespace

@@ -109,6 +109,10 @@ constexpr CatalogTexts kRussianTexts{
     .updateNow = "Обновить",
     .changesNotSaved = "Не удалось прочитать ваши сохранённые данные, поэтому в этот раз изменения "
                        "не будут сохранены.",
+    .windowMinimize = "Свернуть",
+    .windowMaximize = "Развернуть",
+    .windowRestore = "Восстановить",
+    .windowClose = "Закрыть",
 };
 
 } // namespace

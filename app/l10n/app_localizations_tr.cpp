@@ -109,6 +109,10 @@ constexpr CatalogTexts kTurkishTexts{
     .updateNow = "Güncelle",
     .changesNotSaved =
         "Kayıtlı verileriniz okunamadı, bu yüzden bu sefer değişiklikler kaydedilmeyecek.",
+    .windowMinimize = "Simge durumuna küçült",
+    .windowMaximize = "Ekranı kapla",
+    .windowRestore = "Önceki boyutuna getir",
+    .windowClose = "Kapat",
 };
 
 } // namespace

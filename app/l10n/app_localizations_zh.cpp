@@ -107,6 +107,10 @@ constexpr CatalogTexts kChineseTexts{
     .updateMessage = "新版本已准备就绪！",
     .updateNow = "更新",
     .changesNotSaved = "无法读取已保存的数据，本次的更改将不会被保存。",
+    .windowMinimize = "最小化",
+    .windowMaximize = "最大化",
+    .windowRestore = "还原",
+    .windowClose = "关闭",
 };
 
 } // namespace

@@ -114,6 +114,10 @@ struct CatalogTexts {
     CatalogText updateMessage;
     CatalogText updateNow;
     CatalogText changesNotSaved;
+    CatalogText windowMinimize;
+    CatalogText windowMaximize;
+    CatalogText windowRestore;
+    CatalogText windowClose;
 };
 
 } // namespace qb

@@ -7,6 +7,7 @@
 #include "widgets/quibo_ring.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QVBoxLayout>
 
 namespace qb {
@@ -24,7 +25,10 @@ AppRoot::AppRoot(QuiboraApp& app, WindowManager& windowManager, DisplayEnumerato
                  QWidget* parent)
     : QWidget(parent), _app(app) {
     // The shipped icon font, so that every symbol looks the same on every system.
-    IconFont::load(_app.environment().assetsDir);
+    const AppEnvironment& env = _app.environment();
+    if (!IconFont::load(env.assetsDir) && env.logger)
+        env.logger->line(QStringLiteral("Error loading the icon font: ") +
+                         QDir(env.assetsDir).filePath(QLatin1String(IconFont::kRelativePath)));
     const QFont baseFont = QApplication::font();
     AppearanceController& appearance = _app.appearance();
     applyAppearance(appearance, baseFont);

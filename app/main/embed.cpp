@@ -2,10 +2,12 @@
 // and the window, and runs the event loop when the host asks.
 #include "quibora_embed.h"
 
+#include "build_info.h"
 #include "main/app_root.h"
 #include "main/main_window.h"
 #include "main/quibora_app.h"
 #include "platform/display_enumerator.h"
+#include "platform/single_instance.h"
 #include "platform/window_manager.h"
 #include "providers/preference_store.h"
 #include "screens/file_picker_dialog.h"
@@ -16,7 +18,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QScreen>
 #include <QTimer>
 
@@ -32,6 +36,9 @@ struct QbEngine {
     std::unique_ptr<QApplication> application;
     qb::StdoutLogger logger;
     qb::SystemClock clock;
+    std::unique_ptr<qb::SingleInstance> instance;
+    // Another instance runs and was asked to show itself: this one opens no window and ends.
+    bool handedOver = false;
     std::unique_ptr<qb::QuiboraApp> root;
     std::vector<std::unique_ptr<QbPluginRegistrar>> registrars;
     QbFrameCallback frameCallback = nullptr;
@@ -50,6 +57,29 @@ struct QbViewController {
 
 namespace {
 
+// The launcher's token for this start, which lets the window that comes forward take the focus.
+QString activationToken() {
+    const QString wayland = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
+    return wayland.isEmpty() ? qEnvironmentVariable("DESKTOP_STARTUP_ID") : wayland;
+}
+
+// The icon from the desktop's icon theme; where the program is not installed in the theme's
+// folders, from the share/icons of its own prefix (<prefix>/libexec/quibora/../../share).
+QIcon programIcon(const QDir& programDir) {
+    const QString id = QString::fromUtf8(qb::build::kAppId);
+    QIcon icon = QIcon::fromTheme(id);
+    if (!icon.isNull())
+        return icon;
+    const QDir hicolor(programDir.filePath(QStringLiteral("../../share/icons/hicolor")));
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const QString path =
+            hicolor.filePath(QStringLiteral("%1x%1/apps/%2.png").arg(size).arg(id));
+        if (QFile::exists(path))
+            icon.addFile(path, QSize(size, size));
+    }
+    return icon;
+}
+
 QbEngine* engineCreate(const QbProjectDescription* project) {
     if (!project || project->struct_size < sizeof(QbProjectDescription))
         return nullptr;
@@ -65,8 +95,20 @@ QbEngine* engineCreate(const QbProjectDescription* project) {
         qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication::setApplicationName(QStringLiteral("Quibora"));
     QApplication::setOrganizationName(QString::fromUtf8(qb::DataLocation::kCompanyName));
-    QApplication::setDesktopFileName(QStringLiteral("quibora"));
+    // The desktop entry's name: the desktop matches the window to its entry and icon by it.
+    QApplication::setDesktopFileName(QString::fromUtf8(qb::build::kAppId));
     engine->application = std::make_unique<QApplication>(engine->argc, engine->argv.data());
+
+    // Before anything reads the preference file: a second start only brings the first forward.
+    engine->instance = qb::createPlatformSingleInstance(QString::fromUtf8(qb::build::kAppId));
+    if (!engine->instance->claim()) {
+        engine->handedOver = true;
+        const bool answered = engine->instance->activateRunning(activationToken());
+        engine->logger.line(answered
+                                ? QStringLiteral("Quibora is already running: showing its window")
+                                : QStringLiteral("Quibora is already running but did not answer"));
+        return engine.release();
+    }
 
     qb::AppEnvironment env;
     env.logger = &engine->logger;
@@ -74,6 +116,7 @@ QbEngine* engineCreate(const QbProjectDescription* project) {
     env.appSupportDir = qb::DataLocation::applicationSupportDir();
     // Relative paths are relative to the program's folder, not the working directory.
     const QDir programDir(QString::fromUtf8(project->program_dir ? project->program_dir : "."));
+    QApplication::setWindowIcon(programIcon(programDir));
     env.assetsDir = QDir::cleanPath(
         programDir.filePath(QString::fromUtf8(project->assets_path ? project->assets_path : "")));
     env.keepAwake = qb::createPlatformKeepAwake();
@@ -89,6 +132,11 @@ QbViewController* viewCreate(QbEngine* engine, int, int) {
         return nullptr;
     auto view = std::make_unique<QbViewController>();
     view->engine = engine;
+    // A start that handed over to the running instance has a view without a window.
+    if (engine->handedOver) {
+        engine->view = view.get();
+        return view.release();
+    }
     view->window = std::make_unique<qb::MainWindow>();
     // The window manager drives the native window, so that must exist first.
     view->window->winId();
@@ -105,6 +153,9 @@ QbViewController* viewCreate(QbEngine* engine, int, int) {
             cb(engine->frameUserData);
         }
     });
+    qb::MainWindow* window = view->window.get();
+    QObject::connect(engine->instance.get(), &qb::SingleInstance::activateRequested, window,
+                     [window](const QString&) { window->bringToFront(); });
     engine->view = view.get();
     return view.release();
 }
@@ -164,6 +215,8 @@ void resyncStreams() {}
 int engineRun(QbEngine* engine) {
     if (!engine || !engine->application)
         return 1;
+    if (engine->handedOver)
+        return 0;
     QApplication::setQuitOnLastWindowClosed(true);
     return QApplication::exec();
 }
@@ -172,6 +225,7 @@ void destroyEngine(QbEngine* engine) {
     if (!engine)
         return;
     engine->root.reset();
+    engine->instance.reset();
     engine->application.reset();
     delete engine;
 }

@@ -1,5 +1,7 @@
 #include "main_window.h"
 
+#include "widgets/kit/window_drag.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -43,6 +45,14 @@ void MainWindow::showWithStartOptions() {
     QTimer::singleShot(100, this, [this] { showMaximized(); });
 }
 
+void MainWindow::bringToFront() {
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
 void MainWindow::showEvent(QShowEvent* event) {
     // The content covers the whole window with opaque views, so this widget itself is never
     // painted; the first frame is the one drawn for the native window's first exposure.
@@ -66,25 +76,75 @@ Qt::Edges MainWindow::edgesAt(const QPoint& pos) const {
     return edges;
 }
 
-bool MainWindow::startMoveOrResize(const QPoint& pos) {
-    QWindow* win = windowHandle();
-    if (!win)
-        return false;
-    if (const Qt::Edges edges = edgesAt(pos))
-        return win->startSystemResize(edges);
-    return win->startSystemMove();
-}
-
 void MainWindow::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && startMoveOrResize(event->position().toPoint()))
-        event->accept();
-    else
+    if (!backgroundMouse(event, event->position().toPoint()))
         QWidget::mousePressEvent(event);
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent* event) {
-    updateEdgeCursor(event->position().toPoint());
-    QWidget::mouseMoveEvent(event);
+    if (!backgroundMouse(event, event->position().toPoint()))
+        QWidget::mouseMoveEvent(event);
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
+    if (!backgroundMouse(event, event->position().toPoint()))
+        QWidget::mouseReleaseEvent(event);
+}
+
+void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (!backgroundMouse(event, event->position().toPoint()))
+        QWidget::mouseDoubleClickEvent(event);
+}
+
+bool MainWindow::backgroundMouse(QMouseEvent* event, QPoint pos) {
+    QWindow* win = windowHandle();
+    if (!win)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        if (event->button() != Qt::LeftButton)
+            return false;
+        const QWidget* under = _content ? _content->childAt(_content->mapFrom(this, pos)) : nullptr;
+        if (!pressMovesWindow(under, _content))
+            return false;
+        if (const Qt::Edges edges = edgesAt(pos))
+            return win->startSystemResize(edges);
+        if (isMaximized() || isFullScreen())
+            return false;
+        _movePending = true;
+        _pressAt = event->globalPosition();
+        return true;
+    }
+    case QEvent::MouseMove:
+        updateEdgeCursor(pos);
+        if (!_movePending || !(event->buttons() & Qt::LeftButton))
+            return false;
+        if ((event->globalPosition() - _pressAt).manhattanLength() <
+            QApplication::startDragDistance())
+            return true;
+        _movePending = false;
+        return win->startSystemMove();
+    case QEvent::MouseButtonRelease:
+        if (!_movePending)
+            return false;
+        _movePending = false;
+        return true;
+    case QEvent::MouseButtonDblClick: {
+        _movePending = false;
+        if (event->button() != Qt::LeftButton || isFullScreen())
+            return false;
+        const QWidget* under = _content ? _content->childAt(_content->mapFrom(this, pos)) : nullptr;
+        if (!pressMovesWindow(under, _content) || edgesAt(pos))
+            return false;
+        if (isMaximized())
+            showNormal();
+        else
+            showMaximized();
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 void MainWindow::updateEdgeCursor(QPoint pos) {
@@ -114,13 +174,19 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (watched == _content) {
-        if (event->type() == QEvent::MouseButtonPress) {
+        // Mouse events that no control of the content took: the content's background.
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
             auto* me = static_cast<QMouseEvent*>(event);
-            // Only presses on the content's own background: child controls take theirs first.
-            if (me->button() == Qt::LeftButton && startMoveOrResize(me->position().toPoint()))
+            if (backgroundMouse(me, _content->mapTo(this, me->position().toPoint())))
                 return true;
-        } else if (event->type() == QEvent::MouseMove) {
-            updateEdgeCursor(static_cast<QMouseEvent*>(event)->position().toPoint());
+            break;
+        }
+        default:
+            break;
         }
     }
     return QWidget::eventFilter(watched, event);

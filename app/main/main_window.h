@@ -7,7 +7,8 @@
 namespace qb {
 
 // The program's only top-level window: no system title bar, yet movable by dragging its empty
-// background and resizable at its edges. Reports its first drawn frame once.
+// background (while neither maximised nor full screen), maximised and restored by a double click
+// on it, and resizable at its edges. Reports its first drawn frame once.
 class MainWindow final : public QWidget {
     Q_OBJECT
 public:
@@ -20,22 +21,32 @@ public:
     void setFirstFrameCallback(std::function<void()> callback);
     // Shows the window centred at 800 x 600, then maximises it 100 ms later.
     void showWithStartOptions();
+    // Un-minimises, raises and activates the window (another start of the program asked).
+    void bringToFront();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     Qt::Edges edgesAt(const QPoint& pos) const;
     // The resize cursor for the edge or corner under a point, or none.
     void updateEdgeCursor(QPoint pos);
-    bool startMoveOrResize(const QPoint& pos);
+    // A press, move, release or double click on the background (a point of this window); true
+    // when it was taken.
+    bool backgroundMouse(QMouseEvent* event, QPoint pos);
 
     QWidget* _content = nullptr;
     std::function<void()> _firstFrame;
     bool _firstFrameDone = false;
+    // A press on the background that becomes a move once the pointer has travelled far enough,
+    // so that a double click still reaches the window.
+    bool _movePending = false;
+    QPointF _pressAt;
 };
 
 } // namespace qb

@@ -27,6 +27,8 @@ void QtWindowManager::onStatesChanged() {
         emit leftFullScreen();
     if (before.testFlag(Qt::WindowMinimized) && !now.testFlag(Qt::WindowMinimized))
         emit restored();
+    if (before.testFlag(Qt::WindowMaximized) != now.testFlag(Qt::WindowMaximized))
+        emit maximizedChanged(now.testFlag(Qt::WindowMaximized));
 }
 
 void QtWindowManager::enterFullScreen() {
@@ -44,6 +46,16 @@ void QtWindowManager::maximize() {
         _window->showMaximized();
 }
 
+void QtWindowManager::restore() {
+    if (_window)
+        _window->showNormal();
+}
+
+void QtWindowManager::minimize() {
+    if (_window)
+        _window->showMinimized();
+}
+
 void QtWindowManager::setBounds(const QRect& logical) {
     if (!_window)
         return;
@@ -59,6 +71,10 @@ void QtWindowManager::close() {
 
 bool QtWindowManager::isFullScreen() const {
     return _window && _window->windowStates().testFlag(Qt::WindowFullScreen);
+}
+
+bool QtWindowManager::isMaximized() const {
+    return _window && _window->windowStates().testFlag(Qt::WindowMaximized);
 }
 
 } // namespace qb

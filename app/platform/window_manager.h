@@ -18,12 +18,16 @@ public:
     virtual void enterFullScreen() = 0;
     virtual void leaveFullScreen() = 0;
     virtual void maximize() = 0;
+    // From maximised back to the normal size and place.
+    virtual void restore() = 0;
+    virtual void minimize() = 0;
     // Moves and resizes the window to a rectangle in logical pixels, at once. A maximised or
     // full-screen window is made normal first, so that it can move and a later maximize()
     // acts on the display it moved to.
     virtual void setBounds(const QRect& logical) = 0;
     virtual void close() = 0;
     virtual bool isFullScreen() const = 0;
+    virtual bool isMaximized() const = 0;
 
 signals:
     void enteredFullScreen();
@@ -32,6 +36,8 @@ signals:
     void restored();
     // The window became the active one.
     void focused();
+    // The window was maximised, or left that state.
+    void maximizedChanged(bool maximized);
 };
 
 // Drives a QWindow (for a widget window: its windowHandle()).
@@ -43,9 +49,12 @@ public:
     void enterFullScreen() override;
     void leaveFullScreen() override;
     void maximize() override;
+    void restore() override;
+    void minimize() override;
     void setBounds(const QRect& logical) override;
     void close() override;
     bool isFullScreen() const override;
+    bool isMaximized() const override;
 
 private:
     void onStatesChanged();
@@ -68,7 +77,15 @@ public:
         calls << QStringLiteral("leaveFullScreen");
         fullScreen = false;
     }
-    void maximize() override { calls << QStringLiteral("maximize"); }
+    void maximize() override {
+        calls << QStringLiteral("maximize");
+        setMaximized(true);
+    }
+    void restore() override {
+        calls << QStringLiteral("restore");
+        setMaximized(false);
+    }
+    void minimize() override { calls << QStringLiteral("minimize"); }
     void setBounds(const QRect& logical) override {
         calls << QStringLiteral("setBounds %1,%2 %3x%4")
                      .arg(logical.x())
@@ -79,9 +96,17 @@ public:
     }
     void close() override { calls << QStringLiteral("close"); }
     bool isFullScreen() const override { return fullScreen; }
+    bool isMaximized() const override { return maximized; }
+    void setMaximized(bool value) {
+        if (value == maximized)
+            return;
+        maximized = value;
+        emit maximizedChanged(value);
+    }
 
     QStringList calls;
     bool fullScreen = false;
+    bool maximized = false;
     QRect bounds;
 };
 

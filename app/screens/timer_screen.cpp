@@ -1,6 +1,7 @@
 #include "timer_screen.h"
 
 #include "achievement_toast.h"
+#include "caption_buttons.h"
 #include "l10n/l10n_helper.h"
 #include "monitor_picker.h"
 #include "providers/audio_provider.h"
@@ -11,6 +12,7 @@
 #include "widgets/kit/icon_font.h"
 #include "widgets/kit/modal_layer.h"
 #include "widgets/kit/toast_queue.h"
+#include "widgets/kit/window_drag.h"
 #include "widgets/kit/wrapped_text.h"
 #include "widgets/pomodoro_counter.h"
 #include "widgets/quibo_face.h"
@@ -114,15 +116,14 @@ TimerScreen::TimerScreen(AppearanceController& appearance, TimerProvider& timer,
     });
 
     // Top corners.
-    _closeButton = makeIconButton(Icons::close, this);
+    _caption = new CaptionButtons(_windowManager, kIconPx, kButtonSpacing, this);
     _achievementsButton = makeIconButton(Icons::emojiEvents, this);
-    _leftButtons = buttonRow({_closeButton, _achievementsButton}, this);
+    _leftButtons = buttonRow({_caption, _achievementsButton}, this);
     _monitorButton = makeIconButton(Icons::monitor, this);
     _fullscreenButton = makeIconButton(Icons::fullscreen, this);
     _settingsButton = makeIconButton(Icons::settings, this);
     _rightButtons = buttonRow({_monitorButton, _fullscreenButton, _settingsButton}, this);
     _monitorButton->hide();
-    connect(_closeButton, &IconButton::clicked, this, [this] { _windowManager.close(); });
     connect(_achievementsButton, &IconButton::clicked, this, &TimerScreen::_showAchievementsSheet);
     connect(_monitorButton, &IconButton::clicked, this, &TimerScreen::_showMonitorPicker);
     connect(_fullscreenButton, &IconButton::clicked, this, &TimerScreen::_toggleFullscreen);
@@ -131,6 +132,8 @@ TimerScreen::TimerScreen(AppearanceController& appearance, TimerProvider& timer,
     // Bottom: the break chip or the sound control, and the key hints.
     _bottomSlot = new CrossFadeSlot(kCrossFadeMs, this);
     _hints = new WrappedText(kHintsPx, this);
+    // Presses between the sound row's controls never move the window.
+    keepFromMovingWindow(_bottomSlot);
 
     _toasts = new ToastQueue(this);
 
@@ -186,6 +189,10 @@ TimerScreen::~TimerScreen() = default;
 
 int TimerScreen::mascotSide(int windowHeight) {
     return std::clamp(int(std::lround(kMascotShare * windowHeight)), kMascotMin, kMascotMax);
+}
+
+IconButton* TimerScreen::closeButton() const {
+    return _caption->closeButton();
 }
 
 QWidget* TimerScreen::bottomChip() const {
@@ -314,7 +321,9 @@ void TimerScreen::_showMonitorPicker() {
         if (guard)
             guard->dismiss();
         _windowManager.setBounds(display.bounds());
-        setFullscreenFlag(true);
+        // The window ends maximised there, not in full-screen mode: the flag says so, so that
+        // F enters full-screen mode and Escape resets, as they do in any maximised window.
+        setFullscreenFlag(false);
         // A window system may still be moving the window when the call returns; maximised
         // before it arrives, the window would fill the display it is leaving.
         _maximiseLater.start();
@@ -412,8 +421,8 @@ void TimerScreen::applyColors() {
     _counter->setBackgroundColor(rgba(c.surface));
     _streak->setColors(c);
     _category->setColors(c);
-    for (IconButton* b :
-         {_closeButton, _achievementsButton, _monitorButton, _fullscreenButton, _settingsButton})
+    _caption->setColor(rgba(c.textDim));
+    for (IconButton* b : {_achievementsButton, _monitorButton, _fullscreenButton, _settingsButton})
         b->setColor(rgba(c.textDim));
     if (auto* chip = qobject_cast<BreakChip*>(_bottomSlot->current()))
         chip->setColors(c);
@@ -428,6 +437,7 @@ void TimerScreen::applyTexts() {
     _streak->setLabel(s.dayStreak());
     _category->setName(L10nHelper::categoryName(s, _settings.currentCategory()));
     _hints->setText(s.keyboardHints());
+    _caption->setTexts(s);
     if (auto* chip = qobject_cast<BreakChip*>(_bottomSlot->current()))
         chip->setText(s.breakTime());
 }

@@ -21,6 +21,7 @@ class QScrollArea;
 namespace qb {
 
 class BottomSheet;
+class CaptionButtons;
 class CategoryChip;
 class CrossFadeSlot;
 class IconButton;
@@ -77,7 +78,8 @@ public:
     PomodoroCounter* counter() const { return _counter; }
     StreakChip* streakChip() const { return _streak; }
     CategoryChip* categoryChip() const { return _category; }
-    IconButton* closeButton() const { return _closeButton; }
+    CaptionButtons* captionButtons() const { return _caption; }
+    IconButton* closeButton() const;
     IconButton* achievementsButton() const { return _achievementsButton; }
     IconButton* monitorButton() const { return _monitorButton; }
     IconButton* fullscreenButton() const { return _fullscreenButton; }
@@ -164,7 +166,7 @@ private:
     StreakChip* _streak;
     CategoryChip* _category;
     QWidget* _leftButtons;
-    IconButton* _closeButton;
+    CaptionButtons* _caption;
     IconButton* _achievementsButton;
     QWidget* _rightButtons;
     IconButton* _monitorButton;

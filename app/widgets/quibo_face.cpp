@@ -1,5 +1,6 @@
 #include "widgets/quibo_face.h"
 
+#include "widgets/kit/window_drag.h"
 #include "widgets/quibo_bezier.h"
 #include "widgets/quibo_face_parts.h"
 
@@ -529,6 +530,8 @@ QuiboFace::QuiboFace(std::unique_ptr<SystemAnimationClock> own, AnimationClock* 
     _eyeRow->setLayoutDirection(Qt::LeftToRight);
     _eyeRow->setAttribute(Qt::WA_TransparentForMouseEvents);
     _nose->raise();
+    // Presses on the nose's drawn rim, outside the part that taps, never move the window.
+    keepFromMovingWindow(_nose);
     _animController->onValueChanged = [this] { _nose->setIdleValue(_animController->value()); };
     // The still stretches of the wiggle take no frames.
     _animController->restsUntil = [this](double t) {

@@ -3,6 +3,7 @@
 #include "embed_module.h"
 #include "engine_window.h"
 #include "project_description.h"
+#include "single_instance.h"
 #include "utils.h"
 
 #include <objbase.h>
@@ -12,6 +13,14 @@
 
 int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
     const bool consoleAttached = qb::AttachOrCreateConsole();
+
+    // A second start brings the running window forward instead of opening another window that
+    // would write the same preference file.
+    const qb::SingleInstance instance;
+    if (!instance.IsFirst()) {
+        qb::ActivateRunningInstance(5000);
+        return EXIT_SUCCESS;
+    }
 
     const std::wstring programDir = qb::ProgramDirectory();
     const QbEmbedApi* engine = qb::LoadEmbedModule(programDir);

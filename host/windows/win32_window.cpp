@@ -1,5 +1,7 @@
 #include "win32_window.h"
 
+#include "single_instance.h"
+
 #include "resources/resource.h"
 
 #include <dwmapi.h>
@@ -61,6 +63,10 @@ Win32Window::Win32Window(DpiForMonitor dpiForMonitor) : dpiForMonitor_(dpiForMon
 Win32Window::~Win32Window() {
     --liveWindows_;
     Destroy();
+}
+
+const wchar_t* Win32Window::ClassName() {
+    return kWindowClassName;
 }
 
 const wchar_t* Win32Window::RegisterWindowClass() {
@@ -162,6 +168,13 @@ LRESULT Win32Window::HandleMessage(HWND window, UINT message, WPARAM wparam,
 
     case WM_DWMCOLORIZATIONCOLORCHANGED:
         UpdateTheme(window);
+        return 0;
+    }
+    // Another start of the program asked this window to come forward.
+    if (message == ActivateMessage()) {
+        if (IsIconic(window))
+            ShowWindow(window, SW_RESTORE);
+        SetForegroundWindow(window);
         return 0;
     }
     return DefWindowProcW(window, message, wparam, lparam);

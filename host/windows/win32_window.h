@@ -38,6 +38,8 @@ public:
     void EmbedChild(HWND content);
     // When set, destroying the window ends the message loop.
     void SetQuitWhenClosed(bool quitWhenClosed);
+    // The class name of the program's windows, by which a later start finds the running one.
+    static const wchar_t* ClassName();
     RECT ClientArea() const;
 
 protected:

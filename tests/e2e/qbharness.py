@@ -78,9 +78,11 @@ class Desktop:
 
 
 class App:
-    """The real program with a private data folder and a private (absent) session bus."""
+    """The real program with a private data folder and a private (absent) session bus. `program`
+    is the command to start; the built one by default."""
 
-    def __init__(self, desktop, prefs=None, extra_env=None, run_as=None, before_start=None):
+    def __init__(self, desktop, prefs=None, extra_env=None, run_as=None, before_start=None,
+                 program=None):
         """run_as: a user id to run the program as (its private folders become that user's);
         before_start: called with the app once its folders and preferences exist."""
         self.desktop = desktop
@@ -97,7 +99,7 @@ class App:
         env.update(extra_env or {})
         self.log_path = os.path.join(self.home, "stdout.log")
         self.log = open(self.log_path, "w")
-        command = [os.path.join(BIN_DIR, "quibora")]
+        command = [program or os.path.join(BIN_DIR, "quibora")]
         if run_as is not None:
             for root, dirs, files in os.walk(self.home):
                 for name in dirs + files:
@@ -108,6 +110,7 @@ class App:
         if before_start is not None:
             before_start(self)
         self.started = time.time()
+        self.env = env
         self.proc = subprocess.Popen(command, env=env,
                                      stdout=self.log, stderr=subprocess.STDOUT,
                                      stdin=subprocess.DEVNULL)
@@ -183,7 +186,7 @@ class App:
 
 
 @contextlib.contextmanager
-def running_app(prefs=None, extra_env=None, run_as=None, before_start=None):
+def running_app(prefs=None, extra_env=None, run_as=None, before_start=None, program=None):
     """A fresh desktop with the real program on it, as (desktop, app). When the test fails the
     program's output goes to stderr; either way both are cleaned up. Prints the runner's closing
     line on success."""
@@ -191,7 +194,7 @@ def running_app(prefs=None, extra_env=None, run_as=None, before_start=None):
     app = None
     try:
         app = App(desktop, prefs=prefs, extra_env=extra_env, run_as=run_as,
-                  before_start=before_start)
+                  before_start=before_start, program=program)
         yield desktop, app
         print("1 passed, 0 failed")
     except BaseException:

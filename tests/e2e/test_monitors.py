@@ -101,7 +101,7 @@ def test_chooser_lists_both_displays_and_moves_the_window(desktop):
         assert rows == ["title Select Display", "row Primary Display|1280 × 800",
                         "row Display 2|1024 × 768", "end"], rows
         moved = probe.ask("choose 1")[0]
-        assert moved == "window 1280,0 1024x768 maximized 1 screen RIGHT fullscreen 1", moved
+        assert moved == "window 1280,0 1024x768 maximized 1 screen RIGHT fullscreen 0", moved
     finally:
         probe.close()
 

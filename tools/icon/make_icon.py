@@ -2,10 +2,13 @@
 """Draws the program icon: the mascot's head outline, stroked in the accent colour over a faint
 fill of the same colour, on a transparent background, at 16, 32, 48, 64 and 256 pixels.
 
-Writes a Windows .ico (the small sizes as 32-bit bitmaps, 256 as PNG) and, on request, one PNG
-per size for a look at the result. Standard library only, so it runs anywhere python3 does.
+Writes a Windows .ico (the small sizes as 32-bit bitmaps, 256 as PNG), on request one PNG per
+size for a look at the result, and on request the desktop's icon theme folders: PNGs at the
+theme's sizes, the outline as SVG, and a one-colour symbolic SVG. Standard library only, so it
+runs anywhere python3 does.
 
     python3 tools/icon/make_icon.py host/windows/resources/app_icon.ico [--preview DIR]
+    python3 tools/icon/make_icon.py --hicolor DIR --id com.example.App
 """
 
 import argparse
@@ -15,6 +18,7 @@ import struct
 import zlib
 
 SIZES = (16, 32, 48, 64, 256)
+HICOLOR_SIZES = (16, 24, 32, 48, 64, 128, 256, 512)
 ACCENT = (0x63, 0x66, 0xF1)  # the default theme's accent
 FILL_OPACITY = 0.22
 
@@ -57,15 +61,19 @@ def outline(steps=32):
     return right + left
 
 
-def render(size):
-    """RGBA rows (straight alpha) of the icon at one size."""
+def placement(size):
+    """Stroke width, scale and offset of the outline in a square of `size` pixels."""
     margin = max(0.5, size / 32)
     stroke = max(1.7, size * 0.075)
     inset = margin + stroke / 2
     scale = (size - 2 * inset) / (MAX_X - MIN_X)
     height = (MAX_Y - MIN_Y) * scale
-    ox = inset - MIN_X * scale
-    oy = (size - height) / 2 - MIN_Y * scale
+    return stroke, scale, inset - MIN_X * scale, (size - height) / 2 - MIN_Y * scale
+
+
+def render(size):
+    """RGBA rows (straight alpha) of the icon at one size."""
+    stroke, scale, ox, oy = placement(size)
     poly = [(ox + x * scale, oy + y * scale) for x, y in outline()]
     edges = list(zip(poly, poly[1:] + poly[:1]))
 
@@ -147,11 +155,64 @@ def ico(images):
     return directory + entries + blobs
 
 
+def svg_path(size):
+    """The closed outline as SVG path data, in a square of `size` units."""
+    _, scale, ox, oy = placement(size)
+
+    def pt(p):
+        return f"{ox + p[0] * scale:.3f},{oy + p[1] * scale:.3f}"
+
+    right = RIGHT_HALF
+    left = [tuple((600 - x, y) for x, y in reversed(seg)) for seg in reversed(RIGHT_HALF)]
+    parts = [f"M{pt(right[0][0])}"]
+    for seg in list(right) + left:
+        parts.append(f"C{pt(seg[1])} {pt(seg[2])} {pt(seg[3])}")
+    return " ".join(parts) + "Z"
+
+
+def svg(size, color, fill_opacity):
+    stroke = placement(size)[0]
+    hex_color = "#%02x%02x%02x" % color
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{size}" height="{size}" '
+            f'viewBox="0 0 {size} {size}">\n'
+            f'  <path d="{svg_path(size)}" fill="{hex_color}" fill-opacity="{fill_opacity}" '
+            f'stroke="{hex_color}" stroke-width="{stroke:.3f}" stroke-linejoin="round"/>\n'
+            f'</svg>\n')
+
+
+def write_hicolor(folder, app_id):
+    """The icon theme's folders: <size>x<size>/apps, scalable/apps and symbolic/apps."""
+    for size in HICOLOR_SIZES:
+        path = os.path.join(folder, f"{size}x{size}", "apps")
+        os.makedirs(path, exist_ok=True)
+        with open(os.path.join(path, f"{app_id}.png"), "wb") as f:
+            f.write(png(size, render(size)))
+    path = os.path.join(folder, "scalable", "apps")
+    os.makedirs(path, exist_ok=True)
+    with open(os.path.join(path, f"{app_id}.svg"), "w", encoding="utf-8") as f:
+        f.write(svg(256, ACCENT, FILL_OPACITY))
+    # Symbolic icons are one colour, which the desktop recolours to match its text.
+    path = os.path.join(folder, "symbolic", "apps")
+    os.makedirs(path, exist_ok=True)
+    with open(os.path.join(path, f"{app_id}-symbolic.svg"), "w", encoding="utf-8") as f:
+        f.write(svg(16, (0x2E, 0x34, 0x36), 0))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("output", help="the .ico file to write")
+    parser.add_argument("output", nargs="?", help="the .ico file to write")
     parser.add_argument("--preview", help="folder for one PNG per size")
+    parser.add_argument("--hicolor", help="icon theme folder to fill (needs --id)")
+    parser.add_argument("--id", help="the program's reverse-DNS id, the icons' file name")
     args = parser.parse_args()
+    if args.hicolor:
+        if not args.id:
+            parser.error("--hicolor needs --id")
+        write_hicolor(args.hicolor, args.id)
+    if not args.output:
+        if not args.hicolor:
+            parser.error("nothing to write")
+        return
     images = []
     for size in SIZES:
         rows = render(size)

@@ -216,6 +216,11 @@ bool RunStep(const std::string& step) {
     }
     if (step == "wait")
         return false;
+    if (step == "minimize") {
+        ShowWindow(host, SW_MINIMIZE);
+        Log("minimized", {{"iconic", Num(IsIconic(host) != FALSE)}});
+        return true;
+    }
     if (step == "closebutton") {
         LogCloseButton(host);
         return false;
@@ -521,10 +526,12 @@ bool ViewHandleTopLevelMessage(QbViewController*, uintptr_t window, uint32_t mes
                                                 WM_DPICHANGED,
                                                 WM_DWMCOLORIZATIONCOLORCHANGED};
     const bool claim = gState.claimed.count(message) != 0;
-    if (kWatched.count(message) != 0)
+    // Registered messages (0xC000 and up) too: the host's activation message is one.
+    if (kWatched.count(message) != 0 || message >= 0xC000)
         Log("offered", {{"message", Num(message)},
                         {"host", Num(reinterpret_cast<HWND>(window) == gState.host)},
-                        {"claimed", Num(claim)}});
+                        {"claimed", Num(claim)},
+                        {"iconic", Num(IsIconic(gState.host) != FALSE)}});
     if (!claim)
         return false;
     *result = 42;

@@ -338,6 +338,36 @@ def test_close_button_through_the_x_server():
     assert names[-3:] == ["view_controller_destroy", "co_uninitialize", "unregister_class"], names
 
 
+def test_second_start_brings_the_running_window_forward_and_ends():
+    first, first_log = start(script="minimize,wait")
+    try:
+        deadline = time.monotonic() + 30
+        while not parse_log(first_log).named("minimized"):
+            assert first.poll() is None and time.monotonic() < deadline, \
+                parse_log(first_log).names()
+            time.sleep(0.1)
+        assert parse_log(first_log).one("minimized")["iconic"] == "1"
+
+        second = run()
+        assert second.returncode == 0, second.returncode
+        assert second.events.names() == [], "the second start loaded the module"
+
+        # The running window got the activation message and came back from minimised.
+        def restored():
+            offered = parse_log(first_log).named("offered")
+            asked = [i for i, f in enumerate(offered) if int(f["message"]) >= 0xC000]
+            return asked and any(f["message"] == str(WM_SIZE) and f["iconic"] == "0"
+                                 for f in offered[asked[0]:])
+        deadline = time.monotonic() + 15
+        while not restored():
+            assert time.monotonic() < deadline, parse_log(first_log)
+            time.sleep(0.1)
+        assert first.poll() is None, "the running program ended"
+    finally:
+        first.kill()
+        first.communicate()
+
+
 def windres_text():
     return subprocess.run(["x86_64-w64-mingw32-windres", "-i", EXE, "-O", "rc"], check=True,
                           capture_output=True, text=True).stdout
@@ -388,6 +418,8 @@ TESTS = [
     test_engine_claims_messages_first,
     test_console_rules,
     test_close_button_through_the_x_server,
+    # Last: it ends the running program by force.
+    test_second_start_brings_the_running_window_forward_and_ends,
 ]
 
 

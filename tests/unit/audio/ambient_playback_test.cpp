@@ -16,12 +16,18 @@ using testing::IsEmpty;
 namespace qbtest {
 namespace {
 
+// Sound ids in the table are plain texts, a null text for none: GCC 12 at -O2 takes the
+// std::optional members of a braced table for uninitialised (a false maybe-uninitialized).
 struct State {
     bool wanted;
     bool playing;
-    std::optional<QString> loaded;
+    QString loaded;
 };
-const State kIdle{false, false, std::nullopt};
+const State kIdle{false, false, QString()};
+
+QString orNull(const std::optional<QString>& id) {
+    return id.value_or(QString());
+}
 
 // One row: steps run in order; what the ambient player was told and how often listeners heard
 // of it are counted from the last "mark" on.
@@ -36,7 +42,7 @@ struct Case {
     QStringList calls; // "load:ID" stands for the five calls that load and play ID's file
     int notifications;
     State state;
-    std::optional<QString> selected;
+    QString selected;
 };
 
 QStringList fade(double volume) {
@@ -109,14 +115,14 @@ TEST_F(AmbientPlayback, FollowsTheTimerAndTheMenu) {
          {"select:rain", "start", "mark", "select:-"},
          {"stop"},
          2,
-         {true, false, std::nullopt},
-         std::nullopt},
+         {true, false, QString()},
+         QString()},
         {"then a start stays silent",
          {"select:rain", "start", "select:-", "mark", "start"},
          {},
          0,
-         {true, false, std::nullopt},
-         std::nullopt},
+         {true, false, QString()},
+         QString()},
         {"and a choice during the session starts it",
          {"select:rain", "start", "select:-", "mark", "select:ocean_waves"},
          {"load:ocean_waves"},
@@ -133,8 +139,8 @@ TEST_F(AmbientPlayback, FollowsTheTimerAndTheMenu) {
          {"mark", "start"},
          {},
          0,
-         {true, false, std::nullopt},
-         std::nullopt},
+         {true, false, QString()},
+         QString()},
         {"a stale choice plays the first sound and is kept",
          {"select:gone", "mark", "start"},
          {"load:rain"},
@@ -165,7 +171,7 @@ TEST_F(AmbientPlayback, FollowsTheTimerAndTheMenu) {
          2,
          {true, true, "rain"},
          "rain"},
-        {"stop with nothing playing only notifies", {"mark", "stop"}, {}, 1, kIdle, std::nullopt},
+        {"stop with nothing playing only notifies", {"mark", "stop"}, {}, 1, kIdle, QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,8 +202,8 @@ TEST_F(AmbientPlayback, FollowsTheTimerAndTheMenu) {
         EXPECT_EQ(changed.count(), c.notifications);
         EXPECT_EQ(r.audio.ambientWanted(), c.state.wanted);
         EXPECT_EQ(r.audio.isPlaying(), c.state.playing);
-        EXPECT_EQ(r.audio.playingSoundId(), c.state.loaded);
-        EXPECT_EQ(r.audio.selectedSoundId(), c.selected);
+        EXPECT_EQ(orNull(r.audio.playingSoundId()), c.state.loaded);
+        EXPECT_EQ(orNull(r.audio.selectedSoundId()), c.selected);
         EXPECT_TRUE(r.players.alert().calls.isEmpty());
     }
 }

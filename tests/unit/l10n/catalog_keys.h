@@ -29,6 +29,7 @@ struct CatalogKey {
 using qb::S;
 
 inline const std::array<CatalogKey, 100> kCatalogKeys = {{
+inline const std::array<CatalogKey, 103> kCatalogKeys = {{
     {"settings", 0, [](const S& s) { return s.settings(); }},
     {"focusDuration", 0, [](const S& s) { return s.focusDuration(); }},
     {"breakDuration", 0, [](const S& s) { return s.breakDuration(); }},
@@ -130,6 +131,10 @@ inline const std::array<CatalogKey, 100> kCatalogKeys = {{
     {"updateMessage", 0, [](const S& s) { return s.updateMessage(); }},
     {"updateNow", 0, [](const S& s) { return s.updateNow(); }},
     {"changesNotSaved", 0, [](const S& s) { return s.changesNotSaved(); }},
+    {"windowMinimize", 0, [](const S& s) { return s.windowMinimize(); }},
+    {"windowMaximize", 0, [](const S& s) { return s.windowMaximize(); }},
+    {"windowRestore", 0, [](const S& s) { return s.windowRestore(); }},
+    {"windowClose", 0, [](const S& s) { return s.windowClose(); }},
 }};
 
 } // namespace qbtest

@@ -1,5 +1,7 @@
 #include "main/main_window.h"
 
+#include "widgets/kit/window_drag.h"
+
 #include "support/test_support.h"
 
 #include <QPaintEvent>
@@ -42,6 +44,33 @@ TEST(MainWindow, ReportsTheFirstFrameOnceAfterItIsDrawnUnderOpaqueContent) {
     window.resize(900, 700);
     QTest::qWait(100);
     EXPECT_EQ(calls, 1);
+}
+
+TEST(MainWindow, DoubleClickOnTheBackgroundTogglesMaximisedButNotOnAMarkedControl) {
+    qb::MainWindow window;
+    auto* content = new OpaqueContent;
+    window.setContent(content);
+    auto* row = new QWidget(content); // like the sound row: its gaps take no press themselves
+    row->setGeometry(300, 400, 200, 60);
+    qb::keepFromMovingWindow(row);
+    window.resize(800, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QTest::mouseDClick(row, Qt::LeftButton, {}, QPoint(100, 30));
+    QTest::qWait(50);
+    EXPECT_FALSE(window.isMaximized()) << "a double click on the row";
+
+    QTest::mouseDClick(content, Qt::LeftButton, {}, QPoint(100, 100));
+    EXPECT_TRUE(qbtest::waitUntil([&] { return window.isMaximized(); }, 2000));
+    QTest::mouseDClick(content, Qt::LeftButton, {}, QPoint(100, 100));
+    EXPECT_TRUE(qbtest::waitUntil([&] { return !window.isMaximized(); }, 2000));
+
+    window.showFullScreen();
+    ASSERT_TRUE(qbtest::waitUntil([&] { return window.isFullScreen(); }, 2000));
+    QTest::mouseDClick(content, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::qWait(50);
+    EXPECT_TRUE(window.isFullScreen()) << "full screen is left with its own button and keys";
 }
 
 } // namespace

@@ -357,8 +357,14 @@ TEST_F(TimerScreenTest, ChooserListsDisplaysAndMovesTheWindowToTheChosenOne) {
     EXPECT_EQ(windowManager.calls, QStringList{"setBounds 1920,0 1024x768"});
     EXPECT_TRUE(qbtest::waitUntil([&] { return windowManager.calls.size() == 2; }));
     EXPECT_EQ(windowManager.calls.last(), QStringLiteral("maximize"));
-    EXPECT_TRUE(screen->isFullscreen()) << "the button offers to leave full-screen mode";
+    EXPECT_FALSE(screen->isFullscreen()) << "maximised there, not in full-screen mode";
     EXPECT_TRUE(qbtest::waitUntil([&] { return openLayer() == nullptr; }));
+    // So the next F enters full-screen mode there, and Escape then leaves it.
+    press(Qt::Key_F);
+    EXPECT_EQ(windowManager.calls.last(), QStringLiteral("enterFullScreen"));
+    press(Qt::Key_Escape);
+    EXPECT_EQ(windowManager.calls.last(), QStringLiteral("leaveFullScreen"));
+    EXPECT_FALSE(screen->isFullscreen());
 }
 
 // --- recording finished sessions --------------------------------------------------------------

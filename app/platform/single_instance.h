@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+
+#include <QObject>
+#include <QString>
+
+namespace qb {
+
+// One running program per user session, so two windows never fight over the same preference
+// file. The first start claims the program's name; a later start asks the running one to come
+// to the front and ends.
+//
+// This is also the program's door for requests from outside while it runs: a new request is a
+// method here (sent by a later start or another program) and a signal on the running side, and
+// each platform carries it its own way (on Linux a method of the object that the D-Bus
+// implementation exports under the program's name).
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~SingleInstance() override = default;
+
+    // Claims the program's name for this process; true when no other instance holds it. Where
+    // the platform offers no way to tell (no session bus), this process runs as the only one.
+    virtual bool claim() = 0;
+    // Asks the instance that holds the name to show its window; true when it answered.
+    // `activationToken` is the launcher's startup or activation token of this start, if any,
+    // which lets the running window take the focus.
+    virtual bool activateRunning(const QString& activationToken) = 0;
+
+signals:
+    // A later start (or another program) asked the running program to show its window.
+    void activateRequested(const QString& activationToken);
+};
+
+// Always the first and only instance: for tests and platforms without a mechanism.
+class NullSingleInstance final : public SingleInstance {
+    Q_OBJECT
+public:
+    using SingleInstance::SingleInstance;
+    bool claim() override { return true; }
+    bool activateRunning(const QString&) override { return false; }
+};
+
+// The implementation for this operating system under the program's reverse-DNS id (a D-Bus
+// name on Linux; on Windows the host keeps a single instance before the module is loaded, so
+// this one claims nothing there).
+std::unique_ptr<SingleInstance> createPlatformSingleInstance(const QString& appId);
+
+} // namespace qb

@@ -1,0 +1,118 @@
+#include "single_instance_dbus.h"
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QRegularExpression>
+#include <QVariantMap>
+
+namespace qb {
+
+namespace {
+
+constexpr int kCallTimeoutMs = 5000;
+const QString kApplicationInterface = QStringLiteral("org.freedesktop.Application");
+
+QString tokenOf(const QVariantMap& platformData) {
+    // Wayland launchers pass an xdg-activation token, X11 ones a startup-notification id.
+    const QString token = platformData.value(QStringLiteral("activation-token")).toString();
+    return token.isEmpty() ? platformData.value(QStringLiteral("desktop-startup-id")).toString()
+                           : token;
+}
+
+} // namespace
+
+// The standard interface that desktops and launchers use to bring an application forward. The
+// program opens no files and has no actions, so Open and ActivateAction only show the window.
+class ApplicationAdaptor final : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
+public:
+    ApplicationAdaptor(QObject* exported, SingleInstance& owner)
+        : QDBusAbstractAdaptor(exported), _owner(owner) {}
+
+public slots:
+    void Activate(const QVariantMap& platformData) {
+        emit _owner.activateRequested(tokenOf(platformData));
+    }
+    void Open(const QStringList&, const QVariantMap& platformData) { Activate(platformData); }
+    void ActivateAction(const QString&, const QVariantList&, const QVariantMap& platformData) {
+        Activate(platformData);
+    }
+
+private:
+    SingleInstance& _owner;
+};
+
+DBusSingleInstance::DBusSingleInstance(QDBusConnection bus, QString appId, QObject* parent)
+    : SingleInstance(parent), _bus(std::move(bus)), _appId(std::move(appId)) {}
+
+DBusSingleInstance::~DBusSingleInstance() {
+    if (_owner) {
+        _bus.unregisterObject(objectPath(_appId));
+        _bus.unregisterService(_appId);
+    }
+}
+
+QString DBusSingleInstance::objectPath(const QString& appId) {
+    QString path = QLatin1Char('/') + appId;
+    path.replace(QLatin1Char('.'), QLatin1Char('/'));
+    static const QRegularExpression notAllowed(QStringLiteral("[^A-Za-z0-9_/]"));
+    path.replace(notAllowed, QStringLiteral("_"));
+    return path;
+}
+
+bool DBusSingleInstance::claim() {
+    if (_owner)
+        return true;
+    if (!_bus.isConnected() || !_bus.interface())
+        return true;
+    // The object first, so that a later start that sees the name always finds it.
+    if (!_exported) {
+        _exported = new QObject(this);
+        // Add the adaptors of further interfaces here; each becomes callable on the object.
+        new ApplicationAdaptor(_exported, *this);
+    }
+    const QString path = objectPath(_appId);
+    if (!_bus.registerObject(path, _exported, QDBusConnection::ExportAdaptors))
+        return true;
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+        _bus.interface()->registerService(_appId, QDBusConnectionInterface::DontQueueService,
+                                          QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid()) {
+        // The bus refused the name for another reason than its owner: run alone.
+        _bus.unregisterObject(path);
+        return true;
+    }
+    if (reply.value() != QDBusConnectionInterface::ServiceRegistered) {
+        _bus.unregisterObject(path);
+        return false;
+    }
+    _owner = true;
+    return true;
+}
+
+bool DBusSingleInstance::activateRunning(const QString& activationToken) {
+    if (!_bus.isConnected())
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        _appId, objectPath(_appId), kApplicationInterface, QStringLiteral("Activate"));
+    QVariantMap platformData;
+    if (!activationToken.isEmpty()) {
+        platformData.insert(QStringLiteral("desktop-startup-id"), activationToken);
+        platformData.insert(QStringLiteral("activation-token"), activationToken);
+    }
+    call << platformData;
+    // With the event loop turning, so that a caller in the same process (a test) can be answered.
+    const QDBusMessage reply = _bus.call(call, QDBus::BlockWithGui, kCallTimeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+std::unique_ptr<SingleInstance> createPlatformSingleInstance(const QString& appId) {
+    return std::make_unique<DBusSingleInstance>(QDBusConnection::sessionBus(), appId);
+}
+
+} // namespace qb
+
+#include "single_instance_dbus.moc"
