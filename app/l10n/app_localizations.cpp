@@ -349,6 +349,18 @@ QString TableCatalog::updateNow() const {
     return fromUtf8(_texts.updateNow);
 }
 
+QString TableCatalog::soundOff() const {
+    return fromUtf8(_texts.soundOff);
+}
+
+QString TableCatalog::addSound() const {
+    return fromUtf8(_texts.addSound);
+}
+
+QString TableCatalog::volume() const {
+    return fromUtf8(_texts.volume);
+}
+
 const QStringList& supportedLanguageCodes() {
     static const QStringList codes = [] {
         QStringList list;

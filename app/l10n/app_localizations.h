@@ -115,6 +115,9 @@ public:
     virtual QString updateAvailable() const = 0;
     virtual QString updateMessage() const = 0;
     virtual QString updateNow() const = 0;
+    virtual QString soundOff() const = 0;
+    virtual QString addSound() const = 0;
+    virtual QString volume() const = 0;
 };
 
 struct CatalogTexts;
@@ -222,6 +225,9 @@ public:
     QString updateAvailable() const override;
     QString updateMessage() const override;
     QString updateNow() const override;
+    QString soundOff() const override;
+    QString addSound() const override;
+    QString volume() const override;
 
 protected:
     explicit TableCatalog(const CatalogTexts& texts) : _texts(texts) {}

@@ -106,6 +106,9 @@ constexpr CatalogTexts kArabicTexts{
     .updateAvailable = "يتوفر تحديث",
     .updateMessage = "إصدار جديد جاهز لك!",
     .updateNow = "تحديث",
+    .soundOff = "إيقاف",
+    .addSound = "إضافة صوت",
+    .volume = "مستوى الصوت",
 };
 
 } // namespace

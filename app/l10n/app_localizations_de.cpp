@@ -107,6 +107,9 @@ constexpr CatalogTexts kGermanTexts{
     .updateAvailable = "Update verfügbar",
     .updateMessage = "Eine neue Version steht für dich bereit!",
     .updateNow = "Aktualisieren",
+    .soundOff = "Aus",
+    .addSound = "Sound hinzufügen",
+    .volume = "Lautstärke",
 };
 
 } // namespace

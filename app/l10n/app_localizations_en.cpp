@@ -107,6 +107,9 @@ constexpr CatalogTexts kEnglishTexts{
     .updateAvailable = "Update Available",
     .updateMessage = "A new version is ready for you!",
     .updateNow = "Update",
+    .soundOff = "Off",
+    .addSound = "Add sound",
+    .volume = "Volume",
 };
 
 } // namespace

@@ -108,6 +108,9 @@ constexpr CatalogTexts kSpanishTexts{
     .updateAvailable = "Actualización disponible",
     .updateMessage = "¡Hay una nueva versión lista para ti!",
     .updateNow = "Actualizar",
+    .soundOff = "Apagado",
+    .addSound = "Añadir sonido",
+    .volume = "Volumen",
 };
 
 } // namespace

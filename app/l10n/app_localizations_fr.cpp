@@ -108,6 +108,9 @@ constexpr CatalogTexts kFrenchTexts{
     .updateAvailable = "Mise à jour disponible",
     .updateMessage = "Une nouvelle version vous attend\u00A0!",
     .updateNow = "Mettre à jour",
+    .soundOff = "Désactivé",
+    .addSound = "Ajouter un son",
+    .volume = "Volume",
 };
 
 } // namespace

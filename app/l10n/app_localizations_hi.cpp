@@ -107,6 +107,9 @@ constexpr CatalogTexts kHindiTexts{
     .updateAvailable = "अपडेट उपलब्ध है",
     .updateMessage = "आपके लिए एक नया वर्ज़न तैयार है!",
     .updateNow = "अपडेट करें",
+    .soundOff = "बंद",
+    .addSound = "ध्वनि जोड़ें",
+    .volume = "आवाज़",
 };
 
 } // namespace

@@ -107,6 +107,9 @@ constexpr CatalogTexts kItalianTexts{
     .updateAvailable = "Aggiornamento disponibile",
     .updateMessage = "Una nuova versione è pronta per te!",
     .updateNow = "Aggiorna",
+    .soundOff = "Spento",
+    .addSound = "Aggiungi suono",
+    .volume = "Volume",
 };
 
 } // namespace

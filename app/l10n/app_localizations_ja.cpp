@@ -107,6 +107,9 @@ constexpr CatalogTexts kJapaneseTexts{
     .updateAvailable = "アップデートがあります",
     .updateMessage = "新しいバージョンの準備ができました！",
     .updateNow = "アップデート",
+    .soundOff = "オフ",
+    .addSound = "サウンドを追加",
+    .volume = "音量",
 };
 
 } // namespace

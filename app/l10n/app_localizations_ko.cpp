@@ -107,6 +107,9 @@ constexpr CatalogTexts kKoreanTexts{
     .updateAvailable = "업데이트 가능",
     .updateMessage = "새 버전이 준비되었습니다!",
     .updateNow = "업데이트",
+    .soundOff = "끄기",
+    .addSound = "사운드 추가",
+    .volume = "볼륨",
 };
 
 } // namespace

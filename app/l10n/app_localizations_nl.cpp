@@ -107,6 +107,9 @@ constexpr CatalogTexts kDutchTexts{
     .updateAvailable = "Update beschikbaar",
     .updateMessage = "Er staat een nieuwe versie voor je klaar!",
     .updateNow = "Bijwerken",
+    .soundOff = "Uit",
+    .addSound = "Geluid toevoegen",
+    .volume = "Volume",
 };
 
 } // namespace

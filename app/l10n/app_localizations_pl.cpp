@@ -107,6 +107,9 @@ constexpr CatalogTexts kPolishTexts{
     .updateAvailable = "Dostępna aktualizacja",
     .updateMessage = "Nowa wersja jest już gotowa!",
     .updateNow = "Aktualizuj",
+    .soundOff = "Wyłączony",
+    .addSound = "Dodaj dźwięk",
+    .volume = "Głośność",
 };
 
 } // namespace

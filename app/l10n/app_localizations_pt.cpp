@@ -107,6 +107,9 @@ constexpr CatalogTexts kPortugueseTexts{
     .updateAvailable = "Atualização disponível",
     .updateMessage = "Uma nova versão está pronta para você!",
     .updateNow = "Atualizar",
+    .soundOff = "Desligado",
+    .addSound = "Adicionar som",
+    .volume = "Volume",
 };
 
 } // namespace

@@ -107,6 +107,9 @@ constexpr CatalogTexts kRussianTexts{
     .updateAvailable = "Доступно обновление",
     .updateMessage = "Новая версия уже готова!",
     .updateNow = "Обновить",
+    .soundOff = "Выкл.",
+    .addSound = "Добавить звук",
+    .volume = "Громкость",
 };
 
 } // namespace

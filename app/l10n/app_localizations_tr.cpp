@@ -107,6 +107,9 @@ constexpr CatalogTexts kTurkishTexts{
     .updateAvailable = "Güncelleme Mevcut",
     .updateMessage = "Yeni bir sürüm sizi bekliyor!",
     .updateNow = "Güncelle",
+    .soundOff = "Kapalı",
+    .addSound = "Ses ekle",
+    .volume = "Ses düzeyi",
 };
 
 } // namespace

@@ -106,6 +106,9 @@ constexpr CatalogTexts kChineseTexts{
     .updateAvailable = "有可用更新",
     .updateMessage = "新版本已准备就绪！",
     .updateNow = "更新",
+    .soundOff = "关闭",
+    .addSound = "添加声音",
+    .volume = "音量",
 };
 
 } // namespace

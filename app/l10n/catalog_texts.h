@@ -113,6 +113,9 @@ struct CatalogTexts {
     CatalogText updateAvailable;
     CatalogText updateMessage;
     CatalogText updateNow;
+    CatalogText soundOff;
+    CatalogText addSound;
+    CatalogText volume;
 };
 
 } // namespace qb

@@ -9,7 +9,9 @@
 #include "platform/logger.h"
 #include "platform/window_manager.h"
 #include "screens/achievement_toast.h"
+#include "screens/sound_button.h"
 #include "screens/timer_screen.h"
+#include "widgets/kit/controls.h"
 #include "widgets/kit/toast_queue.h"
 
 #include <QApplication>
@@ -40,6 +42,9 @@ struct Scene {
     bool fullscreen = false;
     bool monitorChooser = false;
     bool toast = false;
+    QString sound; // the chosen sound's id; none when empty
+    double volume = 0.5;
+    bool volumeBar = false; // the chosen sound tapped again: the bar opens
 };
 
 void wait(int ms) {
@@ -89,6 +94,9 @@ QImage render(const Scene& s) {
                        .arg(d == 0 ? QString() : QStringLiteral(","));
     }
     prefs.setString(QStringLiteral("focusHistory"), history + QLatin1Char('}'));
+    if (!s.sound.isEmpty())
+        prefs.setString(QStringLiteral("selectedSoundId"), s.sound);
+    prefs.setDouble(QStringLiteral("soundVolume"), s.volume);
 
     qb::FakeWindowManager windowManager;
     qb::FakeDisplayEnumerator displays;
@@ -115,6 +123,15 @@ QImage render(const Scene& s) {
         screen->toasts()->show(new qb::AchievementToast(app.achievements().achievements().first(),
                                                         app.appearance().strings(), c),
                                c.accent);
+    }
+    if (s.volumeBar) {
+        wait(200); // the row follows the stores
+        if (auto* row = screen->findChild<qb::SoundButton*>()) {
+            const QList<qb::IconButton*> buttons = row->buttons();
+            for (int i = 0; i < buttons.size(); ++i)
+                if (row->isHighlighted(i))
+                    buttons.at(i)->click();
+        }
     }
     wait(s.monitorChooser || s.toast ? 600 : 450); // sheets, notices and the mouth settle
 
@@ -187,6 +204,16 @@ int main(int argc, char** argv) {
         toast.theme = 3;
         toast.toast = true;
         save(lang + QStringLiteral("_toast"), toast);
+        Scene sound = stopped;
+        sound.sound = QStringLiteral("ocean_waves");
+        sound.volume = 0.6;
+        sound.volumeBar = true;
+        save(lang + QStringLiteral("_sound_volume"), sound);
+        Scene muted = sound;
+        muted.theme = 7;
+        muted.sound = QStringLiteral("rain");
+        muted.volume = 0;
+        save(lang + QStringLiteral("_sound_muted"), muted);
         Scene small = stopped;
         small.size = QSize(400, 500);
         small.twoDisplays = true;
