@@ -365,6 +365,18 @@ QString TableCatalog::changesNotSaved() const {
     return fromUtf8(_texts.changesNotSaved);
 }
 
+QString TableCatalog::soundOff() const {
+    return fromUtf8(_texts.soundOff);
+}
+
+QString TableCatalog::addSound() const {
+    return fromUtf8(_texts.addSound);
+}
+
+QString TableCatalog::volume() const {
+    return fromUtf8(_texts.volume);
+}
+
 const QStringList& supportedLanguageCodes() {
     static const QStringList codes = [] {
         QStringList list;

@@ -122,6 +122,9 @@ public:
     virtual QString windowMaximize() const = 0;
     virtual QString windowRestore() const = 0;
     virtual QString windowClose() const = 0;
+    virtual QString soundOff() const = 0;
+    virtual QString addSound() const = 0;
+    virtual QString volume() const = 0;
 };
 
 struct CatalogTexts;
@@ -234,6 +237,9 @@ public:
     QString windowMaximize() const override;
     QString windowRestore() const override;
     QString windowClose() const override;
+    QString soundOff() const override;
+    QString addSound() const override;
+    QString volume() const override;
 
 protected:
     explicit TableCatalog(const CatalogTexts& texts) : _texts(texts) {}

@@ -111,6 +111,9 @@ constexpr CatalogTexts kArabicTexts{
     .windowMaximize = "تكبير",
     .windowRestore = "استعادة",
     .windowClose = "إغلاق",
+    .soundOff = "إيقاف",
+    .addSound = "إضافة صوت",
+    .volume = "مستوى الصوت",
 };
 
 } // namespace

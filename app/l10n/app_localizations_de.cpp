@@ -113,6 +113,9 @@ constexpr CatalogTexts kGermanTexts{
     .windowMaximize = "Maximieren",
     .windowRestore = "Wiederherstellen",
     .windowClose = "Schließen",
+    .soundOff = "Aus",
+    .addSound = "Sound hinzufügen",
+    .volume = "Lautstärke",
 };
 
 } // namespace

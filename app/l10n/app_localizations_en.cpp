@@ -112,6 +112,9 @@ constexpr CatalogTexts kEnglishTexts{
     .windowMaximize = "Maximize",
     .windowRestore = "Restore",
     .windowClose = "Close",
+    .soundOff = "Off",
+    .addSound = "Add sound",
+    .volume = "Volume",
 };
 
 } // namespace

@@ -114,6 +114,9 @@ constexpr CatalogTexts kSpanishTexts{
     .windowMaximize = "Maximizar",
     .windowRestore = "Restaurar",
     .windowClose = "Cerrar",
+    .soundOff = "Apagado",
+    .addSound = "Añadir sonido",
+    .volume = "Volumen",
 };
 
 } // namespace

@@ -114,6 +114,9 @@ constexpr CatalogTexts kFrenchTexts{
     .windowMaximize = "Agrandir",
     .windowRestore = "Restaurer",
     .windowClose = "Fermer",
+    .soundOff = "Désactivé",
+    .addSound = "Ajouter un son",
+    .volume = "Volume",
 };
 
 } // namespace

@@ -112,6 +112,9 @@ constexpr CatalogTexts kHindiTexts{
     .windowMaximize = "बड़ा करें",
     .windowRestore = "पुनर्स्थापित करें",
     .windowClose = "बंद करें",
+    .soundOff = "बंद",
+    .addSound = "ध्वनि जोड़ें",
+    .volume = "आवाज़",
 };
 
 } // namespace

@@ -113,6 +113,9 @@ constexpr CatalogTexts kItalianTexts{
     .windowMaximize = "Ingrandisci",
     .windowRestore = "Ripristina",
     .windowClose = "Chiudi",
+    .soundOff = "Spento",
+    .addSound = "Aggiungi suono",
+    .volume = "Volume",
 };
 
 } // namespace

@@ -112,6 +112,9 @@ constexpr CatalogTexts kJapaneseTexts{
     .windowMaximize = "最大化",
     .windowRestore = "元に戻す",
     .windowClose = "閉じる",
+    .soundOff = "オフ",
+    .addSound = "サウンドを追加",
+    .volume = "音量",
 };
 
 } // namespace

@@ -112,6 +112,9 @@ constexpr CatalogTexts kKoreanTexts{
     .windowMaximize = "최대화",
     .windowRestore = "이전 크기로 복원",
     .windowClose = "닫기",
+    .soundOff = "끄기",
+    .addSound = "사운드 추가",
+    .volume = "볼륨",
 };
 
 } // namespace

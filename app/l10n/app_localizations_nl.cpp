@@ -113,6 +113,9 @@ constexpr CatalogTexts kDutchTexts{
     .windowMaximize = "Maximaliseren",
     .windowRestore = "Herstellen",
     .windowClose = "Sluiten",
+    .soundOff = "Uit",
+    .addSound = "Geluid toevoegen",
+    .volume = "Volume",
 };
 
 } // namespace

@@ -113,6 +113,9 @@ constexpr CatalogTexts kPolishTexts{
     .windowMaximize = "Maksymalizuj",
     .windowRestore = "Przywróć",
     .windowClose = "Zamknij",
+    .soundOff = "Wyłączony",
+    .addSound = "Dodaj dźwięk",
+    .volume = "Głośność",
 };
 
 } // namespace

@@ -113,6 +113,9 @@ constexpr CatalogTexts kPortugueseTexts{
     .windowMaximize = "Maximizar",
     .windowRestore = "Restaurar",
     .windowClose = "Fechar",
+    .soundOff = "Desligado",
+    .addSound = "Adicionar som",
+    .volume = "Volume",
 };
 
 } // namespace

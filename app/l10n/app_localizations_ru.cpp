@@ -113,6 +113,9 @@ constexpr CatalogTexts kRussianTexts{
     .windowMaximize = "Развернуть",
     .windowRestore = "Восстановить",
     .windowClose = "Закрыть",
+    .soundOff = "Выкл.",
+    .addSound = "Добавить звук",
+    .volume = "Громкость",
 };
 
 } // namespace

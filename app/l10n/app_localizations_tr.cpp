@@ -113,6 +113,9 @@ constexpr CatalogTexts kTurkishTexts{
     .windowMaximize = "Ekranı kapla",
     .windowRestore = "Önceki boyutuna getir",
     .windowClose = "Kapat",
+    .soundOff = "Kapalı",
+    .addSound = "Ses ekle",
+    .volume = "Ses düzeyi",
 };
 
 } // namespace

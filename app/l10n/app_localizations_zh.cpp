@@ -111,6 +111,9 @@ constexpr CatalogTexts kChineseTexts{
     .windowMaximize = "最大化",
     .windowRestore = "还原",
     .windowClose = "关闭",
+    .soundOff = "关闭",
+    .addSound = "添加声音",
+    .volume = "音量",
 };
 
 } // namespace

@@ -118,6 +118,9 @@ struct CatalogTexts {
     CatalogText windowMaximize;
     CatalogText windowRestore;
     CatalogText windowClose;
+    CatalogText soundOff;
+    CatalogText addSound;
+    CatalogText volume;
 };
 
 } // namespace qb

@@ -337,14 +337,33 @@ void SoundLibrary::addSound() {
     }
 }
 
+namespace {
+// The user's file under a name that no built-in has, compared as ids (without case, blanks as
+// "_"): "Rain.mp3" beside the built-in "rain" becomes "Rain 2.mp3", so it neither replaces the
+// built-in's file nor is taken for it.
+QString ownName(const QString& fileName, const std::vector<std::pair<QString, QString>>& manifest) {
+    const auto builtIn = [&](const QString& name) {
+        const QString id = idOf(withoutExtension(name));
+        return std::any_of(manifest.begin(), manifest.end(),
+                           [&](const auto& e) { return e.first.toLower() == id; });
+    };
+    const QString base = withoutExtension(fileName);
+    const QString extension = fileName.mid(base.size());
+    QString name = fileName;
+    for (int n = 2; builtIn(name); ++n)
+        name = base + QStringLiteral(" %1").arg(n) + extension;
+    return name;
+}
+} // namespace
+
 void SoundLibrary::_finishAddSound(const FilePickResult& picked) {
     try {
         if (!picked.error.isEmpty())
             throw FileError(picked.error);
         if (picked.path.isEmpty())
             return;
-        const QString name = picked.name.isEmpty() ? lastComponent(picked.path) : picked.name;
-        _log.line(QStringLiteral("Selected file: ") + name + QStringLiteral(", path: ") +
+        const QString pickedName = picked.name.isEmpty() ? lastComponent(picked.path) : picked.name;
+        _log.line(QStringLiteral("Selected file: ") + pickedName + QStringLiteral(", path: ") +
                   picked.path);
         if (!_soundsDir)
             return;
@@ -357,6 +376,7 @@ void SoundLibrary::_finishAddSound(const FilePickResult& picked) {
 
         // Every earlier user sound (and any stray file) goes before the new one arrives.
         const Manifest manifest = _loadSoundsManifest();
+        const QString name = ownName(pickedName, manifest);
         if (QDir(dir).exists()) {
             for (const QFileInfo& file : plainFiles(dir)) {
                 if (manifestHas(manifest, baseNameOf(file.fileName()).toLower()))

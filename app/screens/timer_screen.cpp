@@ -141,7 +141,6 @@ TimerScreen::TimerScreen(AppearanceController& appearance, TimerProvider& timer,
     connect(&_timer, &TimerProvider::changed, this, &TimerScreen::onTimerChanged);
     connect(&_settings, &SettingsProvider::changed, this, &TimerScreen::onStoresChanged);
     connect(&_history, &HistoryProvider::changed, this, &TimerScreen::onStoresChanged);
-    connect(&_audio, &AudioProvider::changed, this, &TimerScreen::onAudioChanged);
     connect(&_appearance, &AppearanceController::colorsChanged, this, &TimerScreen::applyColors);
     connect(&_appearance, &AppearanceController::languageChanged, this, &TimerScreen::applyTexts);
     // What a finished focus session brings: the first new achievement, then the rating prompt.
@@ -391,20 +390,13 @@ void TimerScreen::onStoresChanged() {
         placeChildren();
 }
 
-void TimerScreen::onAudioChanged() {
-    if (_timer.isBreak())
-        return;
-    if (auto* button = qobject_cast<SoundButton*>(_bottomSlot->current()))
-        button->update();
-}
-
 void TimerScreen::showBottomChip(bool animate) {
     const AppColors& colors = _appearance.colors();
     QWidget* chip;
     if (_shownBreak) {
         chip = new BreakChip(_appearance.strings().breakTime(), colors);
     } else {
-        chip = new SoundButton(colors);
+        chip = new SoundButton(_appearance, _audio);
     }
     _bottomSlot->setChild(chip, animate);
     placeChildren();
@@ -426,8 +418,6 @@ void TimerScreen::applyColors() {
         b->setColor(rgba(c.textDim));
     if (auto* chip = qobject_cast<BreakChip*>(_bottomSlot->current()))
         chip->setColors(c);
-    if (auto* button = qobject_cast<SoundButton*>(_bottomSlot->current()))
-        button->setColors(c);
     _hints->setColor(rgba(c.textDim));
     update();
 }

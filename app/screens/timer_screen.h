@@ -131,7 +131,6 @@ private:
     // Shows the timer's running and break state on the face and the category chip.
     void applySessionState();
     void onStoresChanged();
-    void onAudioChanged();
     void applyColors();
     void applyTexts();
     void showBottomChip(bool animate);

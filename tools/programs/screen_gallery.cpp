@@ -9,7 +9,9 @@
 #include "platform/logger.h"
 #include "platform/window_manager.h"
 #include "screens/achievement_toast.h"
+#include "screens/sound_button.h"
 #include "screens/timer_screen.h"
+#include "widgets/kit/controls.h"
 #include "widgets/kit/toast_queue.h"
 
 #include <QApplication>
@@ -41,6 +43,9 @@ struct Scene {
     bool monitorChooser = false;
     bool toast = false;
     bool unreadableFile = false; // a folder in the preference file's place
+    QString sound; // the chosen sound's id; none when empty
+    double volume = 0.5;
+    bool volumeBar = false; // the chosen sound tapped again: the bar opens
 };
 
 void wait(int ms) {
@@ -92,6 +97,9 @@ QImage render(const Scene& s) {
                        .arg(d == 0 ? QString() : QStringLiteral(","));
     }
     prefs.setString(QStringLiteral("focusHistory"), history + QLatin1Char('}'));
+    if (!s.sound.isEmpty())
+        prefs.setString(QStringLiteral("selectedSoundId"), s.sound);
+    prefs.setDouble(QStringLiteral("soundVolume"), s.volume);
 
     qb::FakeWindowManager windowManager;
     qb::FakeDisplayEnumerator displays;
@@ -119,9 +127,16 @@ QImage render(const Scene& s) {
                                                         app.appearance().strings(), c),
                                c.accent);
     }
-    wait(s.monitorChooser || s.toast || s.unreadableFile
-             ? 600
-             : 450); // sheets, notices and the mouth settle
+    if (s.volumeBar) {
+        wait(200); // the row follows the stores
+        if (auto* row = screen->findChild<qb::SoundButton*>()) {
+            const QList<qb::IconButton*> buttons = row->buttons();
+            for (int i = 0; i < buttons.size(); ++i)
+                if (row->isHighlighted(i))
+                    buttons.at(i)->click();
+        }
+    }
+    wait(s.monitorChooser || s.toast || s.unreadableFile ? 600 : 450); // sheets, notices and the mouth settle
 
     QImage img(root.size(), QImage::Format_ARGB32_Premultiplied);
     root.render(&img);
@@ -196,6 +211,16 @@ int main(int argc, char** argv) {
         unsaved.theme = 5;
         unsaved.unreadableFile = true;
         save(lang + QStringLiteral("_changes_not_saved"), unsaved);
+        Scene sound = stopped;
+        sound.sound = QStringLiteral("ocean_waves");
+        sound.volume = 0.6;
+        sound.volumeBar = true;
+        save(lang + QStringLiteral("_sound_volume"), sound);
+        Scene muted = sound;
+        muted.theme = 7;
+        muted.sound = QStringLiteral("rain");
+        muted.volume = 0;
+        save(lang + QStringLiteral("_sound_muted"), muted);
         Scene small = stopped;
         small.size = QSize(400, 500);
         small.twoDisplays = true;

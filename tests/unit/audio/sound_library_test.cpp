@@ -150,6 +150,31 @@ TEST_F(SoundLibrary, AddedSoundReplacesThePreviousUserSoundAndIsChosen) {
     EXPECT_EQ(r.prefs.getString("selectedSoundId"), "my_rain");
 }
 
+TEST_F(SoundLibrary, AUserFileNamedLikeABuiltInKeepsANameOfItsOwn) {
+    writeManifest({{"rain", "ogg"}, {"ocean_waves", "ogg"}});
+    AudioRun& r = start();
+    QTemporaryDir picked;
+    struct Case {
+        QString picked, kept, id;
+    };
+    // Compared as ids: without case, blanks as "_". Each pick replaces the previous one.
+    for (const Case& c : {Case{"Rain.mp3", "Rain 2.mp3", "rain_2"},
+                          Case{"ocean waves.ogg", "ocean waves 2.ogg", "ocean_waves_2"},
+                          Case{"RAIN.ogg", "RAIN 2.ogg", "rain_2"}}) {
+        SCOPED_TRACE(c.picked.toStdString());
+        writeFile(picked.path() + "/" + c.picked, "mine");
+        r.picker.answer = {c.picked, picked.path() + "/" + c.picked, {}};
+        r.audio.addSound();
+        EXPECT_THAT(filesInSounds(), ElementsAre(c.kept, "ocean_waves.ogg", "rain.ogg"));
+        EXPECT_EQ(sound(c.kept), "mine");
+        EXPECT_EQ(sound("rain.ogg"), "rain v1");
+        EXPECT_EQ(r.prefs.getString("soundHash_rain"), md5("rain v1"));
+        EXPECT_THAT(r.ids(), ElementsAre("rain", "ocean_waves", c.id));
+        EXPECT_FALSE(r.audio.sounds().last().isBuiltIn);
+        EXPECT_EQ(r.audio.selectedSoundId(), c.id);
+    }
+}
+
 TEST_F(SoundLibrary, AddSoundCancelledOrFailingChangesNothing) {
     writeManifest({{"rain", "ogg"}});
     writeSound("ambient.ogg");
