@@ -1,9 +1,13 @@
 #include "timer_screen.h"
 
+#include "screens/rate_dialog.h"
+#include "widgets/update_banner.h"
+
 #include "achievement_toast.h"
 #include "l10n/l10n_helper.h"
 #include "monitor_picker.h"
 #include "providers/audio_provider.h"
+#include "rate_dialog.h"
 #include "sound_button.h"
 #include "timer_screen_chips.h"
 #include "widgets/kit/controls.h"
@@ -15,6 +19,7 @@
 #include "widgets/pomodoro_counter.h"
 #include "widgets/quibo_face.h"
 #include "widgets/quibo_ring.h"
+#include "widgets/update_banner.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -65,11 +70,13 @@ QColor rgba(QRgb c) {
 TimerScreen::TimerScreen(AppearanceController& appearance, TimerProvider& timer,
                          SettingsProvider& settings, HistoryProvider& history,
                          AchievementsProvider& achievements, AudioProvider& audio,
-                         SessionRecorder& recorder, WindowManager& windowManager,
+                         SessionRecorder& recorder, UpdateChecker& updates, RatingPrompt& rating,
+                         const QIcon& logo, WindowManager& windowManager,
                          DisplayEnumerator& displays, QWidget* parent)
     : QWidget(parent), _appearance(appearance), _timer(timer), _settings(settings),
       _history(history), _achievements(achievements), _audio(audio), _recorder(recorder),
-      _windowManager(windowManager), _displays(displays) {
+      _updates(updates), _rating(rating), _logo(logo), _windowManager(windowManager),
+      _displays(displays) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
 
@@ -132,6 +139,8 @@ TimerScreen::TimerScreen(AppearanceController& appearance, TimerProvider& timer,
     _hints = new WrappedText(kHintsPx, this);
 
     _toasts = new ToastQueue(this);
+    // Over everything: the notice of a newer version (hidden until the check finds one).
+    _updateBanner = new UpdateBanner(_updates, _appearance, this);
 
     // Follow the stores. The timer notifies on every tick: that path stays narrow.
     connect(&_timer, &TimerProvider::changed, this, &TimerScreen::onTimerChanged);
@@ -200,6 +209,7 @@ void TimerScreen::afterFirstFrame() {
     _achievements.checkEarlyBird();
     _registerTimerCallback();
     _checkFirstLaunch();
+    _updateBanner->checkForUpdate();
     _focusBack();
 }
 
@@ -215,7 +225,30 @@ void TimerScreen::_checkFirstLaunch() {
 }
 
 void TimerScreen::_checkRatePrompt() {
-    // The rating prompt comes here.
+    if (!_rating.isDue() || !isVisible() || _rateDialog)
+        return;
+    _showRateDialog();
+}
+
+CenteredDialog* TimerScreen::rateDialog() const {
+    return _rateDialog;
+}
+
+void TimerScreen::_showRateDialog() {
+    RatingPrompt* rating = &_rating;
+    _rateDialog = RateDialog::open(this, _appearance, _logo, [rating](RateDialog::Answer answer) {
+        switch (answer) {
+        case RateDialog::Answer::RateNow:
+            rating->rateNow();
+            break;
+        case RateDialog::Answer::Later:
+            rating->later();
+            break;
+        case RateDialog::Answer::Never:
+            rating->never();
+            break;
+        }
+    });
 }
 
 // --- keys -----------------------------------------------------------------------------------
