@@ -3,6 +3,7 @@
 #include "widgets/kit/controls.h"
 #include "widgets/kit/follow_appearance.h"
 #include "widgets/kit/modal_layer.h"
+#include "widgets/kit/wrapped_text.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -44,9 +45,9 @@ RateDialog::RateDialog(AppearanceController& appearance, const QIcon& logo) {
     title->setWordWrap(true);
     column->addWidget(title);
     column->addSpacing(8);
-    QLabel* message = makeText(QString(), 14, dim, QFont::Normal, this);
-    message->setAlignment(Qt::AlignCenter);
-    message->setWordWrap(true);
+    // Measured for the width it gets, so the dialog is as tall as its text.
+    auto* message = new WrappedText(14, this);
+    message->setColor(dim);
     column->addWidget(message);
     column->addSpacing(24);
     _rateNow = new FilledButton(QString(), appearance.colors(), this);
@@ -75,6 +76,10 @@ RateDialog::RateDialog(AppearanceController& appearance, const QIcon& logo) {
               static_cast<QAbstractButton*>(_never)})
             b->setAccessibleName(b->text());
     });
+}
+
+QSize RateDialog::sizeHint() const {
+    return QSize(kWidth, heightForWidth(kWidth));
 }
 
 CenteredDialog* RateDialog::open(QWidget* host, AppearanceController& appearance, const QIcon& logo,

@@ -35,6 +35,9 @@ public:
     TextButton* laterButton() const { return _later; }
     TextButton* neverButton() const { return _never; }
 
+    // As tall as the texts need at the dialog's width, so the panel never has to scroll.
+    QSize sizeHint() const override;
+
 private:
     RateDialog(AppearanceController& appearance, const QIcon& logo);
 

@@ -11,6 +11,13 @@ import sys
 import tempfile
 import time
 
+try:
+    import pyatspi  # noqa: F401 (the system's Python has it; another Python on PATH may not)
+except ImportError:
+    if sys.executable != "/usr/bin/python3" and os.path.exists("/usr/bin/python3"):
+        os.execv("/usr/bin/python3", ["/usr/bin/python3", *sys.argv])
+    raise
+
 import qbharness
 
 APP_ID = "com.quiboralabs.Quibora"
@@ -19,13 +26,14 @@ APP_ID = "com.quiboralabs.Quibora"
 class AccessibilityBus:
     """A private session bus with the accessibility bus launcher on it."""
 
-    def __init__(self, display):
+    def __init__(self):
         self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.address = self.bus.stdout.readline().strip()
         if not self.address:
             raise RuntimeError("dbus-daemon did not start")
-        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.address, DISPLAY=display)
+        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.address)
+        env.pop("DISPLAY", None)
         self.launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher",
                                           "--launch-immediately"], env=env,
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -66,15 +74,19 @@ def showing_button(pyatspi, app, name):
                     a.getState().contains(pyatspi.STATE_SHOWING))
         except Exception:
             return False
-    return pyatspi.findDescendant(app, wanted, breadthFirst=True)
+    return pyatspi.findDescendant(app, wanted, True)
+
+
+# One accessibility bus for the whole test: the reading side connects to it once.
+A11Y = None
 
 
 class Run:
-    """One start of the program with its own preferences, the fakes and the accessibility bus."""
+    """One start of the program with its own preferences and fakes, on the accessibility bus."""
 
     def __init__(self, prefs, software_centre):
         self.desktop = qbharness.Desktop()
-        self.a11y = AccessibilityBus(self.desktop.display)
+        self.a11y = A11Y
         self.fakes = tempfile.mkdtemp(prefix="qb-fakes-")
         self.opened_file = os.path.join(self.fakes, "opened.txt")
         with open(os.path.join(self.fakes, "xdg-open"), "w") as f:
@@ -91,7 +103,6 @@ class Run:
             env["QB_SOFTWARE_CENTRE"] = "1"
         self.app = qbharness.App(self.desktop, prefs=prefs, extra_env=env)
         self.app.wait_window()
-        import pyatspi
         self.pyatspi = pyatspi
         self.tree = find_app(pyatspi, self.app.proc.pid)
         time.sleep(1)  # past the first frame: the callbacks are registered
@@ -139,7 +150,6 @@ class Run:
             self.app.close_window()
         finally:
             self.app.stop()
-            self.a11y.close()
             self.desktop.close()
             shutil.rmtree(self.fakes, ignore_errors=True)
 
@@ -216,10 +226,15 @@ def rate_now(software_centre):
 
 
 def main():
-    rate_now(software_centre=True)
-    rate_now(software_centre=False)
-    no_thanks_across_a_restart()
-    five_sessions_then_later()
+    global A11Y
+    A11Y = AccessibilityBus()
+    try:
+        rate_now(software_centre=True)
+        rate_now(software_centre=False)
+        no_thanks_across_a_restart()
+        five_sessions_then_later()
+    finally:
+        A11Y.close()
     print("1 passed, 0 failed")
 
 
