@@ -225,7 +225,8 @@ void TimerScreen::_checkFirstLaunch() {
 }
 
 void TimerScreen::_checkRatePrompt() {
-    if (!_rating.isDue() || !isVisible() || _rateDialog)
+    // A dialog that is still closing does not count as asked.
+    if (!_rating.isDue() || !isVisible() || (_rateDialog && _rateDialog->isOpen()))
         return;
     _showRateDialog();
 }

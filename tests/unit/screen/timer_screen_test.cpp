@@ -404,12 +404,16 @@ TEST_F(TimerScreenTest, AFinishedFocusSessionIsRecordedAndAnnounced) {
 }
 
 TEST_F(TimerScreenTest, EveryFifthFocusSessionAsksForARatingUntilRatedOrDeclined) {
+    // Closing is enough; the layer deletes itself later.
+    const auto rateDialogOpen = [&] {
+        return screen->rateDialog() != nullptr && screen->rateDialog()->isOpen();
+    };
     // One focus session and the break after it; only the focus session counts.
     const auto focusAndBreak = [&] {
         press(Qt::Key_Space);
         finishSession();
         qbtest::drainEvents();
-        const bool asked = screen->rateDialog() != nullptr;
+        const bool asked = rateDialogOpen();
         if (!asked) {
             press(Qt::Key_Space);
             finishSession();
@@ -428,14 +432,14 @@ TEST_F(TimerScreenTest, EveryFifthFocusSessionAsksForARatingUntilRatedOrDeclined
     EXPECT_EQ(openLayer(), screen->rateDialog());
     // Closed without an answer: nothing stored, asked again after the next session.
     press(Qt::Key_Escape);
-    ASSERT_TRUE(qbtest::waitUntil([&] { return screen->rateDialog() == nullptr; }));
+    ASSERT_TRUE(qbtest::waitUntil([&] { return !rateDialogOpen(); }));
     EXPECT_EQ(app->prefs().getInt("totalCompletedSessions"), 5);
     press(Qt::Key_Space); // the break
     finishSession();
     ASSERT_TRUE(focusAndBreak());
     // "Later" counts from zero again.
-    click(rateButton(QStringLiteral("Later")));
-    ASSERT_TRUE(qbtest::waitUntil([&] { return screen->rateDialog() == nullptr; }));
+    rateButton(QStringLiteral("Later"))->click();
+    ASSERT_TRUE(qbtest::waitUntil([&] { return !rateDialogOpen(); }));
     EXPECT_EQ(app->prefs().getInt("totalCompletedSessions"), 0);
     press(Qt::Key_Space); // the break
     finishSession();
@@ -443,7 +447,8 @@ TEST_F(TimerScreenTest, EveryFifthFocusSessionAsksForARatingUntilRatedOrDeclined
         EXPECT_FALSE(focusAndBreak()) << "session " << i << " after Later";
     ASSERT_TRUE(focusAndBreak());
     // "Rate Now" opens the software centre's page and ends the prompt.
-    click(rateButton(QStringLiteral("Rate Now")));
+    rateButton(QStringLiteral("Rate Now"))->click();
+    ASSERT_TRUE(qbtest::waitUntil([&] { return !rateDialogOpen(); }));
     ASSERT_TRUE(qbtest::waitUntil([&] { return !urls->opened.isEmpty(); }));
     EXPECT_EQ(urls->opened, QStringList{QStringLiteral("appstream://com.quiboralabs.Quibora")});
     EXPECT_EQ(app->prefs().getBool("hasRated"), true);
