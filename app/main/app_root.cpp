@@ -42,7 +42,8 @@ AppRoot::AppRoot(QuiboraApp& app, WindowManager& windowManager, DisplayEnumerato
     layout->setContentsMargins(0, 0, 0, 0);
     _screen = new TimerScreen(appearance, _app.timer(), _app.settings(), _app.history(),
                               _app.achievements(), _app.audio(), _app.sessionRecorder(),
-                              windowManager, displays, this);
+                              _app.updateChecker(), _app.ratingPrompt(), _app.logo(), windowManager,
+                              displays, this);
     layout->addWidget(_screen);
     setFocusProxy(_screen);
     connect(&_app.motion(), &MotionProvider::changed, this, &AppRoot::applyMotion);

@@ -1,8 +1,12 @@
 #include "quibora_app.h"
 
+#include "build_info.h"
+
 #include "platform/audio_player_qt.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLocale>
 #include <QTimer>
@@ -45,7 +49,12 @@ void QuiboraApp::releaseAudio() {
 
 QuiboraApp::~QuiboraApp() {
     // Stores go in reverse order of creation; the preference store last, so it can flush.
-    // The recorder first: it takes its callbacks back from the engine.
+    // The prompts first: they hold on to the preference store and the opener.
+    _ratingPrompt.reset();
+    _storeReview.reset();
+    _updateChecker.reset();
+    _updateNetwork.reset();
+    // The recorder next: it takes its callbacks back from the engine.
     _recorder.reset();
     if (_timer)
         _timer->dispose();
@@ -99,6 +108,48 @@ HistoryProvider& QuiboraApp::history() {
             std::make_unique<HistoryProvider>(prefs(), clock(), logger(), _timeService.get());
     }
     return *_history;
+}
+
+UrlOpener& QuiboraApp::urlOpener() {
+    if (!_env.urlOpener)
+        _env.urlOpener = createPlatformUrlOpener();
+    return *_env.urlOpener;
+}
+
+UpdateChecker& QuiboraApp::updateChecker() {
+    if (!_updateChecker) {
+        _updateNetwork = std::make_unique<QNetworkAccessManager>();
+        // Read when the check starts, after the settings have loaded.
+        auto feedHost = [this] {
+            return prefs()
+                .getString(QString::fromLatin1(UpdateChecker::kHostKey))
+                .value_or(QString::fromUtf8(build::kDefaultUpdateFeedHost));
+        };
+        _updateChecker = std::make_unique<UpdateChecker>(*_updateNetwork, urlOpener(), feedHost,
+                                                         _env.updateOptions);
+    }
+    return *_updateChecker;
+}
+
+StoreReviewService& QuiboraApp::storeReview() {
+    if (!_storeReview)
+        _storeReview = createPlatformStoreReview(urlOpener());
+    return *_storeReview;
+}
+
+RatingPrompt& QuiboraApp::ratingPrompt() {
+    if (!_ratingPrompt)
+        _ratingPrompt = std::make_unique<RatingPrompt>(
+            prefs(), storeReview(), [this] { return sessionRecorder().completedSessions(); });
+    return *_ratingPrompt;
+}
+
+QIcon QuiboraApp::logo() {
+    QIcon icon;
+    const QDir assets(_env.assetsDir);
+    icon.addFile(assets.filePath(QStringLiteral("logo.png")), QSize(64, 64));
+    icon.addFile(assets.filePath(QStringLiteral("logo@2x.png")), QSize(128, 128));
+    return icon;
 }
 
 AchievementsProvider& QuiboraApp::achievements() {

@@ -8,13 +8,17 @@
 #include "platform/keep_awake.h"
 #include "platform/logger.h"
 #include "platform/screen_lock.h"
+#include "platform/store_review.h"
 #include "platform/time_service.h"
+#include "platform/update_checker.h"
+#include "platform/url_opener.h"
 #include "providers/achievements_provider.h"
 #include "providers/appearance_controller.h"
 #include "providers/audio_provider.h"
 #include "providers/history_provider.h"
 #include "providers/motion_provider.h"
 #include "providers/preference_store.h"
+#include "providers/rating_prompt.h"
 #include "providers/session_recorder.h"
 #include "providers/settings_provider.h"
 #include "providers/timer_provider.h"
@@ -22,6 +26,7 @@
 #include <functional>
 #include <memory>
 
+#include <QIcon>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
@@ -49,6 +54,12 @@ struct AppEnvironment {
     std::unique_ptr<FilePicker> filePicker;
     // Whether to ask the time service at start (tests without a network turn it off).
     bool syncTime = true;
+    // Opens addresses with the desktop's handlers (store page, download); the platform's when
+    // not given.
+    std::unique_ptr<UrlOpener> urlOpener;
+    // The update checker's options; the build's version, this system and the bounded HTTPS
+    // request when left alone (previews hand in a feed).
+    UpdateChecker::Options updateOptions;
 };
 
 // The root object: owns the stores, one of each for the whole run, each created at its first
@@ -70,6 +81,14 @@ public:
     MotionProvider& motion();
     AppearanceController& appearance();
     SessionRecorder& sessionRecorder();
+    // The engagement prompts: the update check (once per run, from the "updateFeedHost" setting
+    // or the build's default host) and the rating prompt with the platform's store.
+    UpdateChecker& updateChecker();
+    RatingPrompt& ratingPrompt();
+    StoreReviewService& storeReview();
+    UrlOpener& urlOpener();
+    // The program's logo (assets "logo.png" and "logo@2x.png").
+    QIcon logo();
 
     Logger& logger() { return *_env.logger; }
     Clock& clock() { return *_env.clock; }
@@ -96,6 +115,10 @@ private:
     std::unique_ptr<MotionProvider> _motion;
     std::unique_ptr<AppearanceController> _appearance;
     std::unique_ptr<SessionRecorder> _recorder;
+    std::unique_ptr<QNetworkAccessManager> _updateNetwork;
+    std::unique_ptr<UpdateChecker> _updateChecker;
+    std::unique_ptr<StoreReviewService> _storeReview;
+    std::unique_ptr<RatingPrompt> _ratingPrompt;
 };
 
 } // namespace qb

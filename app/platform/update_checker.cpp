@@ -2,6 +2,7 @@
 
 #include "build_info.h"
 
+#include <QPointer>
 #include <QTimer>
 
 namespace qb {
@@ -63,15 +64,24 @@ void UpdateChecker::initialize(std::function<void()> done) {
         QTimer::singleShot(0, this, [this] { finish(std::nullopt); });
         return;
     }
+    auto read = [this](const FetchResult& fetched) {
+        if (fetched.kind != FetchResult::Kind::Body) {
+            finish(std::nullopt);
+            return;
+        }
+        const auto items = parseAppcast(fetched.body);
+        finish(items ? bestAppcastItem(*items, _options.osNames) : std::nullopt);
+    };
+    if (_options.fetch) {
+        const QPointer<UpdateChecker> self(this);
+        _options.fetch(*url, [self, read](const FetchResult& fetched) {
+            if (self)
+                read(fetched);
+        });
+        return;
+    }
     fetchHttps(_network, *url, _ssl, "application/rss+xml, application/xml, text/xml",
-               _options.limits, this, [this](const FetchResult& fetched) {
-                   if (fetched.kind != FetchResult::Kind::Body) {
-                       finish(std::nullopt);
-                       return;
-                   }
-                   const auto items = parseAppcast(fetched.body);
-                   finish(items ? bestAppcastItem(*items, _options.osNames) : std::nullopt);
-               });
+               _options.limits, this, read);
 }
 
 void UpdateChecker::finish(std::optional<AppcastItem> best) {

@@ -34,6 +34,8 @@ public:
         FetchLimits limits{10000, 1024 * 1024, 5};
         QString runningVersion; // the build's version when empty
         QStringList osNames;    // this system's when empty
+        // Fetches the feed; the bounded HTTPS request when not given (previews hand in a feed).
+        std::function<void(const QUrl&, std::function<void(const FetchResult&)>)> fetch;
     };
 
     // `feedHost` is asked at the first `initialize`, once the settings are loaded.

@@ -2,13 +2,20 @@
 
 namespace qb {
 
-RatingPrompt::RatingPrompt(PreferenceStore& prefs, StoreReviewService& review, QObject* parent)
-    : QObject(parent), _prefs(prefs), _review(review) {}
+RatingPrompt::RatingPrompt(PreferenceStore& prefs, StoreReviewService& review,
+                           std::function<qint64()> completedSessions, QObject* parent)
+    : QObject(parent), _prefs(prefs), _review(review),
+      _completedSessions(std::move(completedSessions)) {
+    if (!_completedSessions)
+        _completedSessions = [this] {
+            return _prefs.getInt(QString::fromLatin1(kCountKey)).value_or(0);
+        };
+}
 
 bool RatingPrompt::isDue() const {
     if (_prefs.getBool(QString::fromLatin1(kRatedKey)).value_or(false))
         return false;
-    return _prefs.getInt(QString::fromLatin1(kCountKey)).value_or(0) >= kThreshold;
+    return _completedSessions() >= kThreshold;
 }
 
 void RatingPrompt::rateNow() {

@@ -2,8 +2,11 @@
 
 #include "platform/store_review.h"
 #include "providers/preference_store.h"
+#include "providers/session_recorder.h"
 
 #include <QObject>
+
+#include <functional>
 
 namespace qb {
 
@@ -13,11 +16,15 @@ namespace qb {
 class RatingPrompt final : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char* kCountKey = "totalCompletedSessions";
+    // Written by the session recorder after every finished focus session; "Later" sets it to 0.
+    static constexpr const char* kCountKey = SessionRecorder::kCompletedSessionsKey;
     static constexpr const char* kRatedKey = "hasRated";
     static constexpr qint64 kThreshold = 5;
 
-    RatingPrompt(PreferenceStore& prefs, StoreReviewService& review, QObject* parent = nullptr);
+    // `completedSessions` gives the count of finished focus sessions (the session recorder's);
+    // when not given it is read from the preference store.
+    RatingPrompt(PreferenceStore& prefs, StoreReviewService& review,
+                 std::function<qint64()> completedSessions = {}, QObject* parent = nullptr);
 
     // Five or more sessions counted and never rated or declined.
     bool isDue() const;
@@ -33,6 +40,7 @@ public:
 private:
     PreferenceStore& _prefs;
     StoreReviewService& _review;
+    std::function<qint64()> _completedSessions;
 };
 
 } // namespace qb

@@ -1,10 +1,14 @@
 #include "timer_screen.h"
 
+#include "screens/rate_dialog.h"
+#include "widgets/update_banner.h"
+
 #include "achievement_toast.h"
 #include "caption_buttons.h"
 #include "l10n/l10n_helper.h"
 #include "monitor_picker.h"
 #include "providers/audio_provider.h"
+#include "rate_dialog.h"
 #include "sound_button.h"
 #include "timer_screen_chips.h"
 #include "widgets/kit/controls.h"
@@ -17,6 +21,7 @@
 #include "widgets/pomodoro_counter.h"
 #include "widgets/quibo_face.h"
 #include "widgets/quibo_ring.h"
+#include "widgets/update_banner.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -68,11 +73,13 @@ QColor rgba(QRgb c) {
 TimerScreen::TimerScreen(AppearanceController& appearance, TimerProvider& timer,
                          SettingsProvider& settings, HistoryProvider& history,
                          AchievementsProvider& achievements, AudioProvider& audio,
-                         SessionRecorder& recorder, WindowManager& windowManager,
+                         SessionRecorder& recorder, UpdateChecker& updates, RatingPrompt& rating,
+                         const QIcon& logo, WindowManager& windowManager,
                          DisplayEnumerator& displays, QWidget* parent)
     : QWidget(parent), _appearance(appearance), _timer(timer), _settings(settings),
       _history(history), _achievements(achievements), _audio(audio), _recorder(recorder),
-      _windowManager(windowManager), _displays(displays) {
+      _updates(updates), _rating(rating), _logo(logo), _windowManager(windowManager),
+      _displays(displays) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
 
@@ -136,6 +143,8 @@ TimerScreen::TimerScreen(AppearanceController& appearance, TimerProvider& timer,
     keepFromMovingWindow(_bottomSlot);
 
     _toasts = new ToastQueue(this);
+    // Over everything: the notice of a newer version (hidden until the check finds one).
+    _updateBanner = new UpdateBanner(_updates, _appearance, this);
 
     // Follow the stores. The timer notifies on every tick: that path stays narrow.
     connect(&_timer, &TimerProvider::changed, this, &TimerScreen::onTimerChanged);
@@ -209,6 +218,7 @@ void TimerScreen::afterFirstFrame() {
     _achievements.checkEarlyBird();
     _registerTimerCallback();
     _checkFirstLaunch();
+    _updateBanner->checkForUpdate();
     _focusBack();
 }
 
@@ -224,7 +234,31 @@ void TimerScreen::_checkFirstLaunch() {
 }
 
 void TimerScreen::_checkRatePrompt() {
-    // The rating prompt comes here.
+    // A dialog that is still closing does not count as asked.
+    if (!_rating.isDue() || !isVisible() || (_rateDialog && _rateDialog->isOpen()))
+        return;
+    _showRateDialog();
+}
+
+CenteredDialog* TimerScreen::rateDialog() const {
+    return _rateDialog;
+}
+
+void TimerScreen::_showRateDialog() {
+    RatingPrompt* rating = &_rating;
+    _rateDialog = RateDialog::open(this, _appearance, _logo, [rating](RateDialog::Answer answer) {
+        switch (answer) {
+        case RateDialog::Answer::RateNow:
+            rating->rateNow();
+            break;
+        case RateDialog::Answer::Later:
+            rating->later();
+            break;
+        case RateDialog::Answer::Never:
+            rating->never();
+            break;
+        }
+    });
 }
 
 // --- keys -----------------------------------------------------------------------------------

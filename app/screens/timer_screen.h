@@ -2,17 +2,21 @@
 
 #include "l10n/app_localizations.h"
 #include "platform/display_enumerator.h"
+#include "platform/update_checker.h"
 #include "platform/window_manager.h"
 #include "providers/achievements_provider.h"
 #include "providers/appearance_controller.h"
 #include "providers/audio_provider.h"
 #include "providers/history_provider.h"
+#include "providers/rating_prompt.h"
 #include "providers/session_recorder.h"
 #include "providers/settings_provider.h"
 #include "providers/timer_provider.h"
 
 #include <functional>
 
+#include <QIcon>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -23,6 +27,7 @@ namespace qb {
 class BottomSheet;
 class CaptionButtons;
 class CategoryChip;
+class CenteredDialog;
 class CrossFadeSlot;
 class IconButton;
 class PomodoroCounter;
@@ -31,6 +36,7 @@ class QuiboRing;
 class SoundButton;
 class StreakChip;
 class ToastQueue;
+class UpdateBanner;
 class WrappedText;
 
 // The program's only screen: the mascot with the remaining time, the day's sessions, the streak
@@ -59,8 +65,9 @@ public:
     // screen.
     TimerScreen(AppearanceController& appearance, TimerProvider& timer, SettingsProvider& settings,
                 HistoryProvider& history, AchievementsProvider& achievements, AudioProvider& audio,
-                SessionRecorder& recorder, WindowManager& windowManager,
-                DisplayEnumerator& displays, QWidget* parent = nullptr);
+                SessionRecorder& recorder, UpdateChecker& updates, RatingPrompt& rating,
+                const QIcon& logo, WindowManager& windowManager, DisplayEnumerator& displays,
+                QWidget* parent = nullptr);
     ~TimerScreen() override;
 
     // The work that runs once after the first frame: the early-bird check, the timer callbacks
@@ -88,6 +95,9 @@ public:
     QWidget* bottomChip() const;
     WrappedText* keyboardHints() const { return _hints; }
     ToastQueue* toasts() const { return _toasts; }
+    UpdateBanner* updateBanner() const { return _updateBanner; }
+    // The rating dialog while it is open, else null.
+    CenteredDialog* rateDialog() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -122,6 +132,7 @@ private:
     void _showCategoryPicker();
     void _showAchievementToast(const Achievement& achievement);
     void _showChangesNotSavedToast();
+    void _showRateDialog();
     BottomSheet* openSheet(QWidget* content, bool fullHeight);
     BottomSheet* openPlaceholderSheet(std::function<QString(const S&)> title, bool fullHeight);
 
@@ -143,6 +154,9 @@ private:
     AchievementsProvider& _achievements;
     AudioProvider& _audio;
     SessionRecorder& _recorder;
+    UpdateChecker& _updates;
+    RatingPrompt& _rating;
+    QIcon _logo;
     WindowManager& _windowManager;
     DisplayEnumerator& _displays;
 
@@ -175,6 +189,8 @@ private:
     CrossFadeSlot* _bottomSlot;
     WrappedText* _hints;
     ToastQueue* _toasts;
+    UpdateBanner* _updateBanner;
+    QPointer<CenteredDialog> _rateDialog;
 };
 
 } // namespace qb

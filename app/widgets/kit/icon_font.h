@@ -45,6 +45,7 @@ inline constexpr char32_t park = 0xEA63;
 inline constexpr char32_t school = 0xE80C;
 inline constexpr char32_t settings = 0xE8B8;
 inline constexpr char32_t systemUpdate = 0xE62A;
+inline constexpr char32_t systemUpdateAlt = 0xE8D7; // an arrow into a tray
 inline constexpr char32_t thunderstorm = 0xEBDB;
 inline constexpr char32_t volumeOff = 0xE04F;
 inline constexpr char32_t volumeUp = 0xE050;

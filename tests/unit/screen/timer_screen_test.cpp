@@ -24,6 +24,7 @@
 
 #include "support/test_support.h"
 #include "unit/audio/audio_fakes.h"
+#include "unit/engagement/engagement_fakes.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -70,12 +71,16 @@ protected:
         players = factory.get();
         env.audioPlayers = std::move(factory);
         env.filePicker = std::make_unique<qbtest::FakeFilePicker>();
+        auto opener = std::make_unique<qbtest::RecordingUrlOpener>();
+        urls = opener.get();
+        env.urlOpener = std::move(opener);
         app = std::make_unique<qb::QuiboraApp>(std::move(env));
         displays.setDisplays({display("one", 1920, 1080, 0)});
         qbtest::drainEvents();
         screen = std::make_unique<qb::TimerScreen>(
             app->appearance(), app->timer(), app->settings(), app->history(), app->achievements(),
-            app->audio(), app->sessionRecorder(), windowManager, displays);
+            app->audio(), app->sessionRecorder(), app->updateChecker(), app->ratingPrompt(),
+            app->logo(), windowManager, displays);
         screen->resize(800, 600);
         screen->show();
         screen->activateWindow();
@@ -122,6 +127,7 @@ protected:
     qb::FakeWindowManager windowManager;
     qb::FakeDisplayEnumerator displays;
     qbtest::FakeAudioPlayerFactory* players = nullptr;
+    qbtest::RecordingUrlOpener* urls = nullptr;
     std::unique_ptr<qb::TimerScreen> screen;
 };
 
@@ -407,6 +413,61 @@ TEST_F(TimerScreenTest, AFinishedFocusSessionIsRecordedAndAnnounced) {
     finishSession();
     EXPECT_EQ(app->timer().totalSeconds(), 7 * 60);
     EXPECT_EQ(app->prefs().getInt("totalCompletedSessions"), 2);
+}
+
+TEST_F(TimerScreenTest, EveryFifthFocusSessionAsksForARatingUntilRatedOrDeclined) {
+    // Closing is enough; the layer deletes itself later.
+    const auto rateDialogOpen = [&] {
+        return screen->rateDialog() != nullptr && screen->rateDialog()->isOpen();
+    };
+    // One focus session and the break after it; only the focus session counts.
+    const auto focusAndBreak = [&] {
+        press(Qt::Key_Space);
+        finishSession();
+        qbtest::drainEvents();
+        const bool asked = rateDialogOpen();
+        if (!asked) {
+            press(Qt::Key_Space);
+            finishSession();
+        }
+        return asked;
+    };
+    const auto rateButton = [&](const QString& text) -> QAbstractButton* {
+        for (auto* b : screen->rateDialog()->findChildren<QAbstractButton*>())
+            if (b->text() == text)
+                return b;
+        return nullptr;
+    };
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_FALSE(focusAndBreak()) << "session " << i;
+    ASSERT_TRUE(focusAndBreak());
+    EXPECT_EQ(openLayer(), screen->rateDialog());
+    // Closed without an answer: nothing stored, asked again after the next session.
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(qbtest::waitUntil([&] { return !rateDialogOpen(); }));
+    EXPECT_EQ(app->prefs().getInt("totalCompletedSessions"), 5);
+    press(Qt::Key_Space); // the break
+    finishSession();
+    ASSERT_TRUE(focusAndBreak());
+    // "Later" counts from zero again.
+    rateButton(QStringLiteral("Later"))->click();
+    ASSERT_TRUE(qbtest::waitUntil([&] { return !rateDialogOpen(); }));
+    EXPECT_EQ(app->prefs().getInt("totalCompletedSessions"), 0);
+    press(Qt::Key_Space); // the break
+    finishSession();
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_FALSE(focusAndBreak()) << "session " << i << " after Later";
+    ASSERT_TRUE(focusAndBreak());
+    // "Rate Now" opens the software centre's page and ends the prompt.
+    rateButton(QStringLiteral("Rate Now"))->click();
+    ASSERT_TRUE(qbtest::waitUntil([&] { return !rateDialogOpen(); }));
+    ASSERT_TRUE(qbtest::waitUntil([&] { return !urls->opened.isEmpty(); }));
+    EXPECT_EQ(urls->opened, QStringList{QStringLiteral("appstream://com.quiboralabs.Quibora")});
+    EXPECT_EQ(app->prefs().getBool("hasRated"), true);
+    press(Qt::Key_Space); // the break
+    finishSession();
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_FALSE(focusAndBreak()) << "session " << i << " after Rate Now";
 }
 
 TEST_F(TimerScreenTest, SessionsDriveTheAmbientSoundAndEverySessionEndsWithTheAlert) {

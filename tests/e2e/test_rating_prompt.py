@@ -1,0 +1,246 @@
+"""The rating prompt with the real program under Xvfb and openbox, read and pressed through the
+accessibility bus, with a recording xdg-open and xdg-mime first on PATH (nothing real is ever
+opened): five one-minute focus sessions show the dialog after the fifth and not before, "Later"
+counts from zero again, "No Thanks" ends it also after a restart, and "Rate Now" opens the
+software centre's page of the program when there is a software centre, and nothing when there
+is none (this build names no project page)."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+try:
+    import pyatspi  # noqa: F401 (the system's Python has it; another Python on PATH may not)
+except ImportError:
+    if sys.executable != "/usr/bin/python3" and os.path.exists("/usr/bin/python3"):
+        os.execv("/usr/bin/python3", ["/usr/bin/python3", *sys.argv])
+    raise
+
+import qbharness
+
+APP_ID = "com.quiboralabs.Quibora"
+
+
+class AccessibilityBus:
+    """A private session bus with the accessibility bus launcher on it."""
+
+    def __init__(self):
+        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.address = self.bus.stdout.readline().strip()
+        if not self.address:
+            raise RuntimeError("dbus-daemon did not start")
+        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.address)
+        env.pop("DISPLAY", None)
+        self.launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher",
+                                          "--launch-immediately"], env=env,
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # This process reads the tree through the same bus.
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.address
+        os.environ.pop("DISPLAY", None)
+        time.sleep(0.5)
+
+    def close(self):
+        for p in (self.launcher, self.bus):
+            p.terminate()
+            try:
+                p.wait(5)
+            except subprocess.TimeoutExpired:
+                p.kill()
+
+
+def find_app(pyatspi, pid, timeout=30):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            child = desktop.getChildAtIndex(i)
+            try:
+                if child is not None and child.get_process_id() == pid:
+                    return child
+            except Exception:  # an application that went away meanwhile
+                pass
+        time.sleep(0.2)
+    raise AssertionError("the program never appeared on the accessibility bus")
+
+
+def showing_button(pyatspi, app, name):
+    """The showing push button with this name, or None."""
+    def wanted(a):
+        try:
+            return (a.getRoleName() == "push button" and a.name == name and
+                    a.getState().contains(pyatspi.STATE_SHOWING))
+        except Exception:
+            return False
+    return pyatspi.findDescendant(app, wanted, True)
+
+
+# One accessibility bus for the whole test: the reading side connects to it once.
+A11Y = None
+
+
+class Run:
+    """One start of the program with its own preferences and fakes, on the accessibility bus."""
+
+    def __init__(self, prefs, software_centre):
+        self.desktop = qbharness.Desktop()
+        self.a11y = A11Y
+        self.fakes = tempfile.mkdtemp(prefix="qb-fakes-")
+        self.opened_file = os.path.join(self.fakes, "opened.txt")
+        with open(os.path.join(self.fakes, "xdg-open"), "w") as f:
+            f.write('#!/bin/sh\nprintf "%s\\n" "$1" >> "$QB_OPENED_FILE"\nexit 0\n')
+        with open(os.path.join(self.fakes, "xdg-mime"), "w") as f:
+            f.write('#!/bin/sh\n[ -n "$QB_SOFTWARE_CENTRE" ] && echo software-centre.desktop\n'
+                    'exit 0\n')
+        for name in ("xdg-open", "xdg-mime"):
+            os.chmod(os.path.join(self.fakes, name), 0o755)
+        env = {"PATH": self.fakes + ":" + os.environ["PATH"], "QB_OPENED_FILE": self.opened_file,
+               "DBUS_SESSION_BUS_ADDRESS": self.a11y.address,
+               "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
+        if software_centre:
+            env["QB_SOFTWARE_CENTRE"] = "1"
+        self.app = qbharness.App(self.desktop, prefs=prefs, extra_env=env)
+        self.app.wait_window()
+        self.pyatspi = pyatspi
+        self.tree = find_app(pyatspi, self.app.proc.pid)
+        time.sleep(1)  # past the first frame: the callbacks are registered
+
+    def opened(self):
+        try:
+            with open(self.opened_file) as f:
+                return f.read().split()
+        except FileNotFoundError:
+            return []
+
+    def button(self, name):
+        return showing_button(self.pyatspi, self.tree, name)
+
+    def wait_button(self, name, timeout=10):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            b = self.button(name)
+            if b is not None:
+                return b
+            time.sleep(0.2)
+        raise AssertionError(f'no button "{name}" showing')
+
+    def wait_no_button(self, name, timeout=10):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if self.button(name) is None:
+                return
+            time.sleep(0.2)
+        raise AssertionError(f'button "{name}" still showing')
+
+    def press(self, name):
+        self.wait_button(name).queryAction().doAction(0)
+
+    def finish_session(self, count, session_seconds):
+        """Starts the focus session waiting on the screen and waits for its end."""
+        self.app.key("space")
+        self.app.wait_prefs(lambda p: "timerEndTime" in p)
+        self.app.wait_prefs(lambda p: p.get("totalCompletedSessions") == count,
+                            timeout=session_seconds + 60)
+        time.sleep(1.5)  # the prompt's decision comes on the next turns of the event loop
+
+    def close(self):
+        try:
+            self.app.close_window()
+        finally:
+            self.app.stop()
+            self.desktop.close()
+            shutil.rmtree(self.fakes, ignore_errors=True)
+
+
+def focus_prefs(**extra):
+    prefs = {"isFirstLaunch": False, "Study_focusDuration": 1, "Study_breakDuration": 1,
+             "timerTotalSeconds": 60, "timerRemainingSeconds": 60, "timerIsBreak": False,
+             "selectedSoundId": "none"}
+    prefs.update(extra)
+    return prefs
+
+
+def five_sessions_then_later():
+    run = Run(focus_prefs(), software_centre=True)
+    try:
+        for n in range(1, 6):
+            run.finish_session(n, 60)
+            if n < 5:
+                assert run.button("Later") is None, f"dialog after session {n}"
+                run.app.key("r")  # the break waits; back to a focus session
+                run.app.wait_prefs(lambda p: p.get("timerIsBreak") is False)
+        for name in ("Rate Now", "Later", "No Thanks"):
+            run.wait_button(name)
+        run.press("Later")
+        prefs = run.app.wait_prefs(lambda p: p.get("totalCompletedSessions") == 0)
+        assert "hasRated" not in prefs, prefs
+        run.wait_no_button("Later")
+        assert run.opened() == [], run.opened()
+    finally:
+        run.close()
+
+
+def no_thanks_across_a_restart():
+    # Four sessions behind, a five-second fifth one.
+    short = dict(totalCompletedSessions=4, timerTotalSeconds=5, timerRemainingSeconds=5)
+    run = Run(focus_prefs(**short), software_centre=True)
+    try:
+        run.finish_session(5, 5)
+        run.press("No Thanks")
+        kept = run.app.wait_prefs(lambda p: p.get("hasRated") is True)
+        run.wait_no_button("No Thanks")
+        assert run.opened() == [], run.opened()
+    finally:
+        run.close()
+    # The next start, from what the first one stored.
+    kept.update(timerTotalSeconds=5, timerRemainingSeconds=5, timerIsBreak=False)
+    kept.pop("timerEndTime", None)
+    run = Run(kept, software_centre=True)
+    try:
+        run.finish_session(6, 5)
+        assert run.button("Later") is None, "dialog after No Thanks"
+    finally:
+        run.close()
+
+
+def rate_now(software_centre):
+    short = dict(totalCompletedSessions=4, timerTotalSeconds=5, timerRemainingSeconds=5)
+    run = Run(focus_prefs(**short), software_centre=software_centre)
+    try:
+        run.finish_session(5, 5)
+        run.press("Rate Now")
+        run.app.wait_prefs(lambda p: p.get("hasRated") is True)
+        run.wait_no_button("Rate Now")
+        if software_centre:
+            deadline = time.time() + 10
+            while not run.opened() and time.time() < deadline:
+                time.sleep(0.1)
+            assert run.opened() == ["appstream://" + APP_ID], run.opened()
+        else:
+            time.sleep(3)
+            assert run.opened() == [], run.opened()
+    finally:
+        run.close()
+
+
+def main():
+    global A11Y
+    A11Y = AccessibilityBus()
+    try:
+        rate_now(software_centre=True)
+        rate_now(software_centre=False)
+        no_thanks_across_a_restart()
+        five_sessions_then_later()
+    finally:
+        A11Y.close()
+    print("1 passed, 0 failed")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except BaseException:
+        print("rating prompt end-to-end test failed", file=sys.stderr)
+        raise
