@@ -111,6 +111,6 @@ constexpr CatalogTexts kHindiTexts{
 
 } // namespace
 
-SHi::SHi() : TableCatalog(kHindiTexts) {}
+SHi::SHi() : TableCatalog(kHindiTexts, "hi") {}
 
 } // namespace qb

@@ -111,6 +111,6 @@ constexpr CatalogTexts kKoreanTexts{
 
 } // namespace
 
-SKo::SKo() : TableCatalog(kKoreanTexts) {}
+SKo::SKo() : TableCatalog(kKoreanTexts, "ko") {}
 
 } // namespace qb

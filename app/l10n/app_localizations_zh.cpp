@@ -110,6 +110,6 @@ constexpr CatalogTexts kChineseTexts{
 
 } // namespace
 
-SZh::SZh() : TableCatalog(kChineseTexts) {}
+SZh::SZh() : TableCatalog(kChineseTexts, "zh") {}
 
 } // namespace qb
