@@ -79,7 +79,8 @@ PluralForms splitPluralForms(const QString& text) {
 
 QString TableCatalog::form(const CatalogText& text, qint64 count) const {
     const PluralForms forms = splitPluralForms(fromUtf8(text));
-    const QString wanted = pluralCategoryName(pluralCategory(QString::fromLatin1(_language), count));
+    const QString wanted =
+        pluralCategoryName(pluralCategory(QString::fromLatin1(_language), count));
     qsizetype index = forms.categories.indexOf(wanted);
     if (index < 0)
         index = forms.categories.indexOf(QStringLiteral("other"));

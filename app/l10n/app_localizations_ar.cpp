@@ -19,8 +19,10 @@ constexpr CatalogTexts kArabicTexts{
     .chooseTheme = "اختر السمة",
     .chooseLanguage = "اختر لغتك",
     .set = "تعيين",
-    .nMin = "[zero]{n} دقيقة[one]{n} دقيقة[two]{n} دقيقتان[few]{n} دقائق[many]{n} دقيقة[other]{n} دقيقة",
-    .nSessions = "[zero]{n} جلسة[one]{n} جلسة[two]{n} جلستان[few]{n} جلسات[many]{n} جلسة[other]{n} جلسة",
+    .nMin = "[zero]{n} دقيقة[one]{n} دقيقة[two]{n} دقيقتان[few]{n} دقائق[many]{n} دقيقة[other]{n} "
+            "دقيقة",
+    .nSessions =
+        "[zero]{n} جلسة[one]{n} جلسة[two]{n} جلستان[few]{n} جلسات[many]{n} جلسة[other]{n} جلسة",
     .nTimes = "[zero]{n} مرة[one]{n} مرة[two]{n} مرتان[few]{n} مرات[many]{n} مرة[other]{n} مرة",
     .customRange = "مخصص (1-{max})",
     .customMinRange = "مخصص (1-{max} دقيقة)",
@@ -39,7 +41,8 @@ constexpr CatalogTexts kArabicTexts{
     .categoryCoding = "برمجة",
     .categoryCreative = "إبداع",
     .breakTime = "وقت الاستراحة",
-    .dayStreak = "[zero]يوم متتالٍ[one]يوم متتالٍ[two]يومان متتاليان[few]أيام متتالية[many]يومًا متتاليًا[other]يوم متتالٍ",
+    .dayStreak = "[zero]يوم متتالٍ[one]يوم متتالٍ[two]يومان متتاليان[few]أيام متتالية[many]يومًا "
+                 "متتاليًا[other]يوم متتالٍ",
     .keyboardHints = "مسافة: تشغيل/إيقاف  •  R: إعادة ضبط  •  F: ملء الشاشة  •  M: الشاشة",
     .selectDisplay = "اختر الشاشة",
     .primaryDisplay = "الشاشة الرئيسية",

@@ -73,7 +73,8 @@ QString firstLaunchPreselection(const QStringList& systemLanguages) {
 }
 
 int firstLaunchScrollOffset(const QString& selectedCode) {
-    return kLanguageRowScrollStep * int(std::max<qsizetype>(0, supportedLanguageCodes().indexOf(selectedCode)));
+    return kLanguageRowScrollStep *
+           int(std::max<qsizetype>(0, supportedLanguageCodes().indexOf(selectedCode)));
 }
 
 } // namespace qb

@@ -131,8 +131,7 @@ TEST(PluralForms, CountedTextsReadRightForTypicalCounts) {
         {"pl", sessions,
          "0 sesji|1 sesja|2 sesje|5 sesji|11 sesji|21 sesji|22 sesje|25 sesji|101 sesji"},
         {"pl", days, "dni|dzień|dni|dni|dni|dni|dni|dni|dni"},
-        {"ar", sessions,
-         "0 جلسة|1 جلسة|2 جلستان|5 جلسات|11 جلسة|21 جلسة|22 جلسة|25 جلسة|101 جلسة"},
+        {"ar", sessions, "0 جلسة|1 جلسة|2 جلستان|5 جلسات|11 جلسة|21 جلسة|22 جلسة|25 جلسة|101 جلسة"},
         {"ar", minutes,
          "0 دقيقة|1 دقيقة|2 دقيقتان|5 دقائق|11 دقيقة|21 دقيقة|22 دقيقة|25 دقيقة|101 دقيقة"},
         {"ja", times, "0回|1回|2回|5回|11回|21回|22回|25回|101回"},
@@ -149,7 +148,7 @@ TEST(PluralForms, CountedTextsReadRightForTypicalCounts) {
 // The labels without a count keep the texts they always had: the general plural.
 TEST(PluralForms, LabelsWithoutACountReadAsTheGeneralPlural) {
     const std::pair<const char*, const char*> streaks[] = {
-        {"en", "day streak"}, {"de", "Tage in Folge"}, {"ru", "дней подряд"},
+        {"en", "day streak"},  {"de", "Tage in Folge"}, {"ru", "дней подряд"},
         {"pl", "dni z rzędu"}, {"ar", "أيام متتالية"},  {"ja", "日連続"},
     };
     for (const auto& [code, text] : streaks)

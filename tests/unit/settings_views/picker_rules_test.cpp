@@ -12,9 +12,9 @@ TEST(PickerRules, CustomValueParsing) {
     };
     const Case cases[] = {
         {"50", 180, 50},
-        {" 7 ", 180, 7},       // blanks around are not part of the number
+        {" 7 ", 180, 7}, // blanks around are not part of the number
         {"+12", 180, 12},
-        {"500", 180, 180},     // above the largest value: reduced to it
+        {"500", 180, 180}, // above the largest value: reduced to it
         {"11", 10, 10},
         {"99999999999999999999", 50, 50}, // too long for any integer, still a large number
         {"0", 180, std::nullopt},
