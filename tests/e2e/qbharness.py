@@ -80,11 +80,12 @@ class Desktop:
 class App:
     """The real program with a private data folder and a private (absent) session bus."""
 
-    def __init__(self, desktop, prefs=None, extra_env=None):
+    def __init__(self, desktop, prefs=None, extra_env=None, home=None):
+        """With the home of an earlier run (see stop), the program starts again on its data."""
         self.desktop = desktop
-        self.home = tempfile.mkdtemp(prefix="qb-e2e-")
+        self.home = home or tempfile.mkdtemp(prefix="qb-e2e-")
         self.data_dir = os.path.join(self.home, "data", "Quibora Labs", "Quibora")
-        os.makedirs(self.data_dir)
+        os.makedirs(self.data_dir, exist_ok=True)
         self.prefs_path = os.path.join(self.data_dir, "preferences.json")
         if prefs is not None:
             with open(self.prefs_path, "w") as f:
@@ -162,12 +163,13 @@ class App:
                     return int(line.split()[1])
         return 0
 
-    def stop(self):
+    def stop(self, keep_home=False):
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
         self.log.close()
-        shutil.rmtree(self.home, ignore_errors=True)
+        if not keep_home:
+            shutil.rmtree(self.home, ignore_errors=True)
 
 
 @contextlib.contextmanager
