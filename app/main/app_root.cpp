@@ -37,6 +37,8 @@ AppRoot::AppRoot(QuiboraApp& app, WindowManager& windowManager, DisplayEnumerato
     _screen = new TimerScreen(appearance, _app.timer(), _app.settings(), _app.history(),
                               _app.achievements(), _app.audio(), _app.sessionRecorder(),
                               windowManager, displays, this);
+    if (_app.environment().systemLanguages)
+        _screen->setSystemLanguages(_app.environment().systemLanguages);
     layout->addWidget(_screen);
     setFocusProxy(_screen);
 }

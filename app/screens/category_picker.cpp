@@ -1,10 +1,10 @@
 #include "category_picker.h"
 
 #include "l10n/l10n_helper.h"
+#include "providers/appearance_controller.h"
 #include "providers/settings_provider.h"
 #include "providers/timer_provider.h"
 #include "sheet_support.h"
-#include "theme/appearance_controller.h"
 #include "widgets/kit/controls.h"
 #include "widgets/kit/flow_layout.h"
 #include "widgets/kit/icon_font.h"

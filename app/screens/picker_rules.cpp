@@ -64,7 +64,10 @@ QString systemLanguageCode(const QStringList& systemLanguages) {
     qsizetype end = 0;
     while (end < tag.size() && tag[end].isLetter())
         ++end;
-    return tag.left(end).toLower();
+    const QString code = tag.left(end).toLower();
+    // The "C" and "POSIX" locales are American English conventions, not a language of their own.
+    return code == QLatin1String("c") || code == QLatin1String("posix") ? QStringLiteral("en")
+                                                                        : code;
 }
 
 QString firstLaunchPreselection(const QStringList& systemLanguages) {

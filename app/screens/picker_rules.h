@@ -41,8 +41,8 @@ std::optional<int> parseCustomValue(const QString& text, int maxValue);
 // of the supported ones, else English. Only the system's first language counts.
 QString firstLaunchPreselection(const QStringList& systemLanguages);
 
-// The language code of the system's first language ("sv_SE.UTF-8", "sv-SE" → "sv"); empty when
-// there is none.
+// The language code of the system's first language ("sv_SE.UTF-8", "sv-SE" → "sv"; the C locale
+// is English); empty when there is none.
 QString systemLanguageCode(const QStringList& systemLanguages);
 
 // The first-launch dialog opens its list scrolled so that the preselected row is near the top.

@@ -50,6 +50,7 @@ public:
     static constexpr int kCrossFadeMs = 400;
     static constexpr int kFullscreenPauseMs = 50;
     static constexpr int kToastMs = 3000;
+    static constexpr int kFirstLaunchRetryMs = 100;
 
     // The stores, the recorder, the window manager and the display enumerator must outlive the
     // screen.
@@ -62,6 +63,11 @@ public:
     // The work that runs once after the first frame: the early-bird check, the timer callbacks
     // and the first-launch check, in that order.
     void afterFirstFrame();
+
+    // The system's preferred languages, most preferred first (QLocale::uiLanguages() unless
+    // set): the first-launch question starts on the first of them, and the settings show it
+    // while no language is chosen.
+    void setSystemLanguages(std::function<QStringList()> systemLanguages);
 
     // Side of the mascot square for a window height.
     static int mascotSide(int windowHeight);
@@ -115,6 +121,8 @@ private:
     void _showStatsSheet();
     void _showAchievementsSheet();
     void _showCategoryPicker();
+    void _showFirstLaunchLanguagePicker();
+    void _showLanguagePickerDialog(const AppColors& colors);
     void _showAchievementToast(const Achievement& achievement);
     BottomSheet* openSheet(QWidget* content, bool fullHeight);
     BottomSheet* openPlaceholderSheet(std::function<QString(const S&)> title, bool fullHeight);
@@ -132,6 +140,7 @@ private:
     void placeChildren();
 
     AppearanceController& _appearance;
+    std::function<QStringList()> _systemLanguages;
     TimerProvider& _timer;
     SettingsProvider& _settings;
     HistoryProvider& _history;

@@ -67,4 +67,6 @@ TEST(PickerRules, FirstLaunchPreselectionFromTheSystemsFirstLanguage) {
         EXPECT_EQ(firstLaunchScrollOffset(code), c.offset) << c.expected;
     }
     EXPECT_EQ(systemLanguageCode({"sv_SE.UTF-8"}), "sv");
+    EXPECT_EQ(systemLanguageCode({"C"}), "en");
+    EXPECT_EQ(systemLanguageCode({"POSIX"}), "en");
 }

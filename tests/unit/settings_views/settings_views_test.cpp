@@ -2,6 +2,7 @@
 #include "platform/clock.h"
 #include "platform/keep_awake.h"
 #include "platform/logger.h"
+#include "providers/appearance_controller.h"
 #include "providers/preference_store.h"
 #include "providers/settings_provider.h"
 #include "providers/timer_provider.h"
@@ -9,7 +10,6 @@
 #include "screens/language_dialogs.h"
 #include "screens/settings_sheet.h"
 #include "screens/sheet_support.h"
-#include "theme/appearance_controller.h"
 #include "widgets/kit/controls.h"
 #include "widgets/kit/modal_layer.h"
 
