@@ -3,6 +3,7 @@ the program started with Qt's accessibility bridge on, and this process reading 
 tree through pyatspi, as a screen reader does."""
 import os
 import subprocess
+import sys
 import time
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
@@ -66,7 +67,12 @@ class Reader:
     """The program's accessible tree, read again on every look-up."""
 
     def __init__(self, app_name="Quibora", timeout=30):
-        import pyatspi  # after AccessibilityBus has set the bus
+        try:
+            import pyatspi  # after AccessibilityBus has set the bus
+        except ImportError:
+            # An interpreter of its own (a virtual environment) does not see Debian's modules.
+            sys.path.append("/usr/lib/python3/dist-packages")
+            import pyatspi
         self.pyatspi = pyatspi
         self.app_name = app_name
         deadline = time.time() + timeout

@@ -39,14 +39,14 @@ def main():
         assert prefs["Yoga_focusDuration"] == 25 and prefs["Yoga_dailyGoal"] == 2, prefs
 
         # Switch: the sheet closes and the category is current.
-        qba11y.click(desktop, reader.centre(reader.find("Yoga", role="push button")))
+        qba11y.click(desktop, reader.centre(reader.find("Yoga", role="check box")))
         prefs = app.wait_prefs(lambda p: p.get("currentCategory") == "Yoga")
         assert consistent(prefs), prefs
         assert reader.absent("Long-press a category to remove it")
 
         # Remove it again: long press, then Remove in the confirmation titled with its name.
         open_sheet()
-        qba11y.long_press(desktop, reader.centre(reader.find("Yoga", role="push button")))
+        qba11y.long_press(desktop, reader.centre(reader.find("Yoga", role="check box")))
         qba11y.click(desktop, reader.centre(reader.find("Remove", role="push button")))
         prefs = app.wait_prefs(lambda p: p.get("categories") == BUILT_IN)
         assert prefs["currentCategory"] == "Study", prefs  # the first remaining one

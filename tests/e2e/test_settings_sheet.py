@@ -33,12 +33,14 @@ def main():
         app.desktop.xdotool("type", "--delay", "50", "50")
         app.desktop.xdotool("key", "Return")
         prefs = app.wait_prefs(lambda p: p.get("Study_focusDuration") == 50)
-        # The engine took it at once: 50:00 on the face.
-        prefs = app.wait_prefs(lambda p: p.get("timerTotalSeconds") == 3000 and
-                               p.get("timerRemainingSeconds") == 3000)
         reader.find("Focus Duration, 50 min")
         app.key("Escape")  # closes the sheet
         assert reader.absent("Focus Duration, 50 min"), "the sheet stayed open"
+        # The engine took it at once: a start now runs a 50-minute session.
+        app.key("space")
+        app.wait_prefs(lambda p: p.get("timerTotalSeconds") == 3000 and "timerEndTime" in p)
+        app.key("space")
+        app.wait_prefs(lambda p: "timerEndTime" not in p)
         assert app.close_window() == 0, app.output()
         app.stop(keep_home=True)
 
@@ -48,7 +50,10 @@ def main():
         time.sleep(1)
         prefs = again.prefs()
         assert prefs.get("Study_focusDuration") == 50, prefs
-        assert prefs.get("timerTotalSeconds") == 3000, prefs
+        # R sets up a fresh session of the stored length.
+        again.key("r")
+        again.wait_prefs(lambda p: p.get("timerTotalSeconds") == 3000 and
+                         p.get("timerRemainingSeconds") == 3000)
         reader.press(reader.find("Settings", role="push button"))
         reader.find("Focus Duration, 50 min")
         assert again.close_window() == 0, again.output()
