@@ -42,6 +42,8 @@ TEST_PACKAGES=(
   desktop-file-utils appstream lintian
   # fuzzing harnesses
   clang-14 libfuzzer-14-dev
+  # the catalog's plural rules are checked against ICU; the accessibility bus for screen readers
+  libicu-dev at-spi2-core python3-pyatspi
   # Windows host: cross build and Wine
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
 )

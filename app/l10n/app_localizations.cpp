@@ -1,6 +1,7 @@
 #include "l10n/app_localizations.h"
 
 #include "l10n/catalog_texts.h"
+#include "l10n/plural_rules.h"
 
 #include <initializer_list>
 #include <map>
@@ -15,9 +16,7 @@ QString fromUtf8(const CatalogText& text) {
 }
 
 // Replaces each "{name}" with its number in plain decimal (QString::number never localizes).
-QString fill(const CatalogText& text,
-             std::initializer_list<std::pair<const char16_t*, int>> params) {
-    QString result = fromUtf8(text);
+QString fill(QString result, std::initializer_list<std::pair<const char16_t*, int>> params) {
     for (const auto& [name, value] : params) {
         const QString placeholder = QLatin1Char('{') + QString::fromUtf16(name) + QLatin1Char('}');
         result.replace(placeholder, QString::number(value));
@@ -49,7 +48,48 @@ QString languageOfTag(const QString& tag) {
     return tag.left(end).toLower();
 }
 
+// A count for which every language uses its ordinary plural ("5 days", "5 дней", "5 أيام").
+constexpr qint64 kGeneralCount = 5;
+
 } // namespace
+
+PluralForms splitPluralForms(const QString& text) {
+    if (!text.startsWith(u'['))
+        return {{QStringLiteral("other")}, {text}};
+    PluralForms result;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const qsizetype close = text.indexOf(u']', at);
+        if (text[at] != u'[' || close < 0)
+            return {};
+        const QString name = text.mid(at + 1, close - at - 1);
+        if (!pluralCategoryFromName(name) || result.categories.contains(name))
+            return {};
+        qsizetype next = text.indexOf(u'[', close + 1);
+        if (next < 0)
+            next = text.size();
+        result.categories.append(name);
+        result.forms.append(text.mid(close + 1, next - close - 1));
+        at = next;
+    }
+    if (!result.categories.contains(QStringLiteral("other")))
+        return {};
+    return result;
+}
+
+QString TableCatalog::form(const CatalogText& text, qint64 count) const {
+    const PluralForms forms = splitPluralForms(fromUtf8(text));
+    const QString wanted =
+        pluralCategoryName(pluralCategory(QString::fromLatin1(_language), count));
+    qsizetype index = forms.categories.indexOf(wanted);
+    if (index < 0)
+        index = forms.categories.indexOf(QStringLiteral("other"));
+    return index < 0 ? QString() : forms.forms[index];
+}
+
+QString TableCatalog::general(const CatalogText& text) const {
+    return form(text, kGeneralCount);
+}
 
 QString TableCatalog::settings() const {
     return fromUtf8(_texts.settings);
@@ -88,19 +128,19 @@ QString TableCatalog::set() const {
     return fromUtf8(_texts.set);
 }
 QString TableCatalog::nMin(int n) const {
-    return fill(_texts.nMin, {{u"n", n}});
+    return fill(form(_texts.nMin, n), {{u"n", n}});
 }
 QString TableCatalog::nSessions(int n) const {
-    return fill(_texts.nSessions, {{u"n", n}});
+    return fill(form(_texts.nSessions, n), {{u"n", n}});
 }
 QString TableCatalog::nTimes(int n) const {
-    return fill(_texts.nTimes, {{u"n", n}});
+    return fill(form(_texts.nTimes, n), {{u"n", n}});
 }
 QString TableCatalog::customRange(int max) const {
-    return fill(_texts.customRange, {{u"max", max}});
+    return fill(fromUtf8(_texts.customRange), {{u"max", max}});
 }
 QString TableCatalog::customMinRange(int max) const {
-    return fill(_texts.customMinRange, {{u"max", max}});
+    return fill(fromUtf8(_texts.customMinRange), {{u"max", max}});
 }
 QString TableCatalog::selectCategory() const {
     return fromUtf8(_texts.selectCategory);
@@ -148,7 +188,10 @@ QString TableCatalog::breakTime() const {
     return fromUtf8(_texts.breakTime);
 }
 QString TableCatalog::dayStreak() const {
-    return fromUtf8(_texts.dayStreak);
+    return general(_texts.dayStreak);
+}
+QString TableCatalog::dayStreak(qint64 count) const {
+    return form(_texts.dayStreak, count);
 }
 QString TableCatalog::keyboardHints() const {
     return fromUtf8(_texts.keyboardHints);
@@ -160,10 +203,10 @@ QString TableCatalog::primaryDisplay() const {
     return fromUtf8(_texts.primaryDisplay);
 }
 QString TableCatalog::displayN(int n) const {
-    return fill(_texts.displayN, {{u"n", n}});
+    return fill(fromUtf8(_texts.displayN), {{u"n", n}});
 }
 QString TableCatalog::displayResolution(int width, int height) const {
-    return fill(_texts.displayResolution, {{u"width", width}, {u"height", height}});
+    return fill(fromUtf8(_texts.displayResolution), {{u"width", width}, {u"height", height}});
 }
 QString TableCatalog::statistics() const {
     return fromUtf8(_texts.statistics);
@@ -193,10 +236,16 @@ QString TableCatalog::streak() const {
     return fromUtf8(_texts.streak);
 }
 QString TableCatalog::days() const {
-    return fromUtf8(_texts.days);
+    return general(_texts.days);
+}
+QString TableCatalog::days(qint64 count) const {
+    return form(_texts.days, count);
 }
 QString TableCatalog::times() const {
-    return fromUtf8(_texts.times);
+    return general(_texts.times);
+}
+QString TableCatalog::times(qint64 count) const {
+    return form(_texts.times, count);
 }
 QString TableCatalog::byCategory() const {
     return fromUtf8(_texts.byCategory);
@@ -226,10 +275,10 @@ QString TableCatalog::sunAbbr() const {
     return fromUtf8(_texts.sunAbbr);
 }
 QString TableCatalog::durationM(int minutes) const {
-    return fill(_texts.durationM, {{u"minutes", minutes}});
+    return fill(fromUtf8(_texts.durationM), {{u"minutes", minutes}});
 }
 QString TableCatalog::durationHM(int hours, int minutes) const {
-    return fill(_texts.durationHM, {{u"hours", hours}, {u"minutes", minutes}});
+    return fill(fromUtf8(_texts.durationHM), {{u"hours", hours}, {u"minutes", minutes}});
 }
 QString TableCatalog::achievements() const {
     return fromUtf8(_texts.achievements);

@@ -11,7 +11,8 @@ namespace qb {
 
 // The string catalog: one text per key, one subclass per language. Views ask for their texts
 // when they are built, so switching the catalog redraws every text. Numbers are written in plain
-// Western digits without grouping, and no text has plural forms.
+// Western digits without grouping. A text that goes with a count takes the grammatical number
+// the language's plural rules give for it ("1 session", "2 sessions"; "1 сессия", "5 сессий").
 class S {
 public:
     virtual ~S() = default;
@@ -49,6 +50,8 @@ public:
     virtual QString categoryCreative() const = 0;
     virtual QString breakTime() const = 0;
     virtual QString dayStreak() const = 0;
+    // The label as it reads after the given count (dayStreak() is the form for a general count).
+    virtual QString dayStreak(qint64 count) const = 0;
     virtual QString keyboardHints() const = 0;
     virtual QString selectDisplay() const = 0;
     virtual QString primaryDisplay() const = 0;
@@ -64,7 +67,9 @@ public:
     virtual QString total() const = 0;
     virtual QString streak() const = 0;
     virtual QString days() const = 0;
+    virtual QString days(qint64 count) const = 0;
     virtual QString times() const = 0;
+    virtual QString times(qint64 count) const = 0;
     virtual QString byCategory() const = 0;
     virtual QString noCategoryData() const = 0;
     virtual QString monAbbr() const = 0;
@@ -127,6 +132,7 @@ public:
     virtual QString volume() const = 0;
 };
 
+struct CatalogText;
 struct CatalogTexts;
 
 // A catalog read from a constant table of UTF-8 texts; "{name}" placeholders are filled with
@@ -166,6 +172,7 @@ public:
     QString categoryCreative() const override;
     QString breakTime() const override;
     QString dayStreak() const override;
+    QString dayStreak(qint64 count) const override;
     QString keyboardHints() const override;
     QString selectDisplay() const override;
     QString primaryDisplay() const override;
@@ -181,7 +188,9 @@ public:
     QString total() const override;
     QString streak() const override;
     QString days() const override;
+    QString days(qint64 count) const override;
     QString times() const override;
+    QString times(qint64 count) const override;
     QString byCategory() const override;
     QString noCategoryData() const override;
     QString monAbbr() const override;
@@ -241,11 +250,20 @@ public:
     QString addSound() const override;
     QString volume() const override;
 
+    // The language whose plural rules choose the forms, and the table itself (for tests).
+    const char* languageCode() const { return _language; }
+    const CatalogTexts& texts() const { return _texts; }
+
 protected:
-    explicit TableCatalog(const CatalogTexts& texts) : _texts(texts) {}
+    TableCatalog(const CatalogTexts& texts, const char* languageCode)
+        : _texts(texts), _language(languageCode) {}
 
 private:
+    QString form(const CatalogText& text, qint64 count) const;
+    QString general(const CatalogText& text) const;
+
     const CatalogTexts& _texts;
+    const char* _language;
 };
 
 class SAr final : public TableCatalog {
@@ -308,6 +326,15 @@ class SZh final : public TableCatalog {
 public:
     SZh();
 };
+
+// The forms a catalog text holds by plural category, "[one]{n} session[other]{n} sessions";
+// a text without forms is its only, "other", form. Empty when the text is malformed (a form
+// before the first category, an unknown category, one named twice, or no "other").
+struct PluralForms {
+    QStringList categories; // names, in the order written
+    QStringList forms;
+};
+PluralForms splitPluralForms(const QString& text);
 
 // The supported language codes, in the order of every language list of the program.
 const QStringList& supportedLanguageCodes();

@@ -19,9 +19,11 @@ constexpr CatalogTexts kArabicTexts{
     .chooseTheme = "اختر السمة",
     .chooseLanguage = "اختر لغتك",
     .set = "تعيين",
-    .nMin = "{n} دقيقة",
-    .nSessions = "{n} جلسات",
-    .nTimes = "{n} مرات",
+    .nMin = "[zero]{n} دقيقة[one]{n} دقيقة[two]{n} دقيقتان[few]{n} دقائق[many]{n} دقيقة[other]{n} "
+            "دقيقة",
+    .nSessions =
+        "[zero]{n} جلسة[one]{n} جلسة[two]{n} جلستان[few]{n} جلسات[many]{n} جلسة[other]{n} جلسة",
+    .nTimes = "[zero]{n} مرة[one]{n} مرة[two]{n} مرتان[few]{n} مرات[many]{n} مرة[other]{n} مرة",
     .customRange = "مخصص (1-{max})",
     .customMinRange = "مخصص (1-{max} دقيقة)",
     .selectCategory = "اختر الفئة",
@@ -39,7 +41,8 @@ constexpr CatalogTexts kArabicTexts{
     .categoryCoding = "برمجة",
     .categoryCreative = "إبداع",
     .breakTime = "وقت الاستراحة",
-    .dayStreak = "أيام متتالية",
+    .dayStreak = "[zero]يوم متتالٍ[one]يوم متتالٍ[two]يومان متتاليان[few]أيام متتالية[many]يومًا "
+                 "متتاليًا[other]يوم متتالٍ",
     .keyboardHints = "مسافة: تشغيل/إيقاف  •  R: إعادة ضبط  •  F: ملء الشاشة  •  M: الشاشة",
     .selectDisplay = "اختر الشاشة",
     .primaryDisplay = "الشاشة الرئيسية",
@@ -54,8 +57,8 @@ constexpr CatalogTexts kArabicTexts{
     .focusTime = "وقت التركيز",
     .total = "الإجمالي",
     .streak = "السلسلة",
-    .days = "أيام",
-    .times = "مرات",
+    .days = "[zero]يوم[one]يوم[two]يومان[few]أيام[many]يومًا[other]يوم",
+    .times = "[zero]مرة[one]مرة[two]مرتان[few]مرات[many]مرة[other]مرة",
     .byCategory = "حسب الفئة",
     .noCategoryData = "لا توجد بيانات للفئات بعد",
     .monAbbr = "ن",
@@ -118,6 +121,6 @@ constexpr CatalogTexts kArabicTexts{
 
 } // namespace
 
-SAr::SAr() : TableCatalog(kArabicTexts) {}
+SAr::SAr() : TableCatalog(kArabicTexts, "ar") {}
 
 } // namespace qb

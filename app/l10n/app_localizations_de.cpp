@@ -20,7 +20,7 @@ constexpr CatalogTexts kGermanTexts{
     .chooseLanguage = "Wähle deine Sprache",
     .set = "Festlegen",
     .nMin = "{n} Min",
-    .nSessions = "{n} Sitzungen",
+    .nSessions = "[one]{n} Sitzung[other]{n} Sitzungen",
     .nTimes = "{n}-mal",
     .customRange = "Benutzerdefiniert (1-{max})",
     .customMinRange = "Benutzerdefiniert (1-{max} Min)",
@@ -39,7 +39,7 @@ constexpr CatalogTexts kGermanTexts{
     .categoryCoding = "Programmieren",
     .categoryCreative = "Kreativ",
     .breakTime = "PAUSE",
-    .dayStreak = "Tage in Folge",
+    .dayStreak = "[one]Tag in Folge[other]Tage in Folge",
     .keyboardHints = "Leertaste: Start/Stopp  •  R: Zurücksetzen  •  F: Vollbild  •  M: Monitor",
     .selectDisplay = "Bildschirm wählen",
     .primaryDisplay = "Hauptbildschirm",
@@ -54,7 +54,7 @@ constexpr CatalogTexts kGermanTexts{
     .focusTime = "Fokuszeit",
     .total = "Gesamt",
     .streak = "Serie",
-    .days = "Tage",
+    .days = "[one]Tag[other]Tage",
     .times = "Mal",
     .byCategory = "NACH KATEGORIE",
     .noCategoryData = "Noch keine Kategoriedaten",
@@ -120,6 +120,6 @@ constexpr CatalogTexts kGermanTexts{
 
 } // namespace
 
-SDe::SDe() : TableCatalog(kGermanTexts) {}
+SDe::SDe() : TableCatalog(kGermanTexts, "de") {}
 
 } // namespace qb

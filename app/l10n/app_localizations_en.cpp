@@ -20,8 +20,8 @@ constexpr CatalogTexts kEnglishTexts{
     .chooseLanguage = "Choose Your Language",
     .set = "Set",
     .nMin = "{n} min",
-    .nSessions = "{n} sessions",
-    .nTimes = "{n} times",
+    .nSessions = "[one]{n} session[other]{n} sessions",
+    .nTimes = "[one]{n} time[other]{n} times",
     .customRange = "Custom (1-{max})",
     .customMinRange = "Custom (1-{max} min)",
     .selectCategory = "Select Category",
@@ -54,8 +54,8 @@ constexpr CatalogTexts kEnglishTexts{
     .focusTime = "Focus Time",
     .total = "Total",
     .streak = "Streak",
-    .days = "days",
-    .times = "times",
+    .days = "[one]day[other]days",
+    .times = "[one]time[other]times",
     .byCategory = "BY CATEGORY",
     .noCategoryData = "No category data yet",
     .monAbbr = "M",
@@ -119,6 +119,6 @@ constexpr CatalogTexts kEnglishTexts{
 
 } // namespace
 
-SEn::SEn() : TableCatalog(kEnglishTexts) {}
+SEn::SEn() : TableCatalog(kEnglishTexts, "en") {}
 
 } // namespace qb

@@ -20,8 +20,8 @@ constexpr CatalogTexts kSpanishTexts{
     .chooseLanguage = "Elige tu idioma",
     .set = "Aplicar",
     .nMin = "{n} min",
-    .nSessions = "{n} sesiones",
-    .nTimes = "{n} veces",
+    .nSessions = "[one]{n} sesión[other]{n} sesiones",
+    .nTimes = "[one]{n} vez[other]{n} veces",
     .customRange = "Personalizado (1-{max})",
     .customMinRange = "Personalizado (1-{max} min)",
     .selectCategory = "Seleccionar categoría",
@@ -39,7 +39,7 @@ constexpr CatalogTexts kSpanishTexts{
     .categoryCoding = "Programación",
     .categoryCreative = "Creatividad",
     .breakTime = "DESCANSO",
-    .dayStreak = "días seguidos",
+    .dayStreak = "[one]día seguido[other]días seguidos",
     .keyboardHints =
         "Espacio: Iniciar/Detener  •  R: Reiniciar  •  F: Pantalla completa  •  M: Monitor",
     .selectDisplay = "Seleccionar pantalla",
@@ -55,8 +55,8 @@ constexpr CatalogTexts kSpanishTexts{
     .focusTime = "Tiempo de enfoque",
     .total = "Total",
     .streak = "Racha",
-    .days = "días",
-    .times = "veces",
+    .days = "[one]día[other]días",
+    .times = "[one]vez[other]veces",
     .byCategory = "POR CATEGORÍA",
     .noCategoryData = "Aún no hay datos por categoría",
     .monAbbr = "L",
@@ -121,6 +121,6 @@ constexpr CatalogTexts kSpanishTexts{
 
 } // namespace
 
-SEs::SEs() : TableCatalog(kSpanishTexts) {}
+SEs::SEs() : TableCatalog(kSpanishTexts, "es") {}
 
 } // namespace qb

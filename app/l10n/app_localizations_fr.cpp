@@ -20,7 +20,7 @@ constexpr CatalogTexts kFrenchTexts{
     .chooseLanguage = "Choisissez votre langue",
     .set = "Valider",
     .nMin = "{n} min",
-    .nSessions = "{n} sessions",
+    .nSessions = "[one]{n} session[other]{n} sessions",
     .nTimes = "{n} fois",
     .customRange = "Personnalisé (1-{max})",
     .customMinRange = "Personnalisé (1-{max} min)",
@@ -39,7 +39,7 @@ constexpr CatalogTexts kFrenchTexts{
     .categoryCoding = "Programmation",
     .categoryCreative = "Créativité",
     .breakTime = "PAUSE",
-    .dayStreak = "jours d’affilée",
+    .dayStreak = "[one]jour d’affilée[other]jours d’affilée",
     .keyboardHints = "Espace\u00A0: Démarrer/Arrêter  •  R\u00A0: Réinitialiser  •  F\u00A0: Plein "
                      "écran  •  M\u00A0: Écran",
     .selectDisplay = "Choisir l’écran",
@@ -55,7 +55,7 @@ constexpr CatalogTexts kFrenchTexts{
     .focusTime = "Temps de concentration",
     .total = "Total",
     .streak = "Série",
-    .days = "jours",
+    .days = "[one]jour[other]jours",
     .times = "fois",
     .byCategory = "PAR CATÉGORIE",
     .noCategoryData = "Aucune donnée par catégorie pour l’instant",
@@ -121,6 +121,6 @@ constexpr CatalogTexts kFrenchTexts{
 
 } // namespace
 
-SFr::SFr() : TableCatalog(kFrenchTexts) {}
+SFr::SFr() : TableCatalog(kFrenchTexts, "fr") {}
 
 } // namespace qb

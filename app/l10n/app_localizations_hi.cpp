@@ -119,6 +119,6 @@ constexpr CatalogTexts kHindiTexts{
 
 } // namespace
 
-SHi::SHi() : TableCatalog(kHindiTexts) {}
+SHi::SHi() : TableCatalog(kHindiTexts, "hi") {}
 
 } // namespace qb

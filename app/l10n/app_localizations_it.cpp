@@ -20,8 +20,8 @@ constexpr CatalogTexts kItalianTexts{
     .chooseLanguage = "Scegli la tua lingua",
     .set = "Imposta",
     .nMin = "{n} min",
-    .nSessions = "{n} sessioni",
-    .nTimes = "{n} volte",
+    .nSessions = "[one]{n} sessione[other]{n} sessioni",
+    .nTimes = "[one]{n} volta[other]{n} volte",
     .customRange = "Personalizzato (1-{max})",
     .customMinRange = "Personalizzato (1-{max} min)",
     .selectCategory = "Seleziona categoria",
@@ -39,7 +39,7 @@ constexpr CatalogTexts kItalianTexts{
     .categoryCoding = "Programmazione",
     .categoryCreative = "Creatività",
     .breakTime = "PAUSA",
-    .dayStreak = "giorni di fila",
+    .dayStreak = "[one]giorno di fila[other]giorni di fila",
     .keyboardHints = "Spazio: Avvia/Ferma  •  R: Azzera  •  F: Schermo intero  •  M: Monitor",
     .selectDisplay = "Seleziona schermo",
     .primaryDisplay = "Schermo principale",
@@ -54,8 +54,8 @@ constexpr CatalogTexts kItalianTexts{
     .focusTime = "Tempo di concentrazione",
     .total = "Totale",
     .streak = "Serie",
-    .days = "giorni",
-    .times = "volte",
+    .days = "[one]giorno[other]giorni",
+    .times = "[one]volta[other]volte",
     .byCategory = "PER CATEGORIA",
     .noCategoryData = "Ancora nessun dato per categoria",
     .monAbbr = "L",
@@ -120,6 +120,6 @@ constexpr CatalogTexts kItalianTexts{
 
 } // namespace
 
-SIt::SIt() : TableCatalog(kItalianTexts) {}
+SIt::SIt() : TableCatalog(kItalianTexts, "it") {}
 
 } // namespace qb

@@ -119,6 +119,6 @@ constexpr CatalogTexts kJapaneseTexts{
 
 } // namespace
 
-SJa::SJa() : TableCatalog(kJapaneseTexts) {}
+SJa::SJa() : TableCatalog(kJapaneseTexts, "ja") {}
 
 } // namespace qb

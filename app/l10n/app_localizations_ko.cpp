@@ -119,6 +119,6 @@ constexpr CatalogTexts kKoreanTexts{
 
 } // namespace
 
-SKo::SKo() : TableCatalog(kKoreanTexts) {}
+SKo::SKo() : TableCatalog(kKoreanTexts, "ko") {}
 
 } // namespace qb

@@ -20,7 +20,7 @@ constexpr CatalogTexts kDutchTexts{
     .chooseLanguage = "Kies je taal",
     .set = "Instellen",
     .nMin = "{n} min",
-    .nSessions = "{n} sessies",
+    .nSessions = "[one]{n} sessie[other]{n} sessies",
     .nTimes = "{n} keer",
     .customRange = "Aangepast (1-{max})",
     .customMinRange = "Aangepast (1-{max} min)",
@@ -39,7 +39,7 @@ constexpr CatalogTexts kDutchTexts{
     .categoryCoding = "Programmeren",
     .categoryCreative = "Creatief",
     .breakTime = "PAUZE",
-    .dayStreak = "dagen op rij",
+    .dayStreak = "[one]dag op rij[other]dagen op rij",
     .keyboardHints = "Spatie: Start/Stop  •  R: Resetten  •  F: Volledig scherm  •  M: Monitor",
     .selectDisplay = "Kies een beeldscherm",
     .primaryDisplay = "Hoofdbeeldscherm",
@@ -54,7 +54,7 @@ constexpr CatalogTexts kDutchTexts{
     .focusTime = "Focustijd",
     .total = "Totaal",
     .streak = "Reeks",
-    .days = "dagen",
+    .days = "[one]dag[other]dagen",
     .times = "keer",
     .byCategory = "PER CATEGORIE",
     .noCategoryData = "Nog geen gegevens per categorie",
@@ -120,6 +120,6 @@ constexpr CatalogTexts kDutchTexts{
 
 } // namespace
 
-SNl::SNl() : TableCatalog(kDutchTexts) {}
+SNl::SNl() : TableCatalog(kDutchTexts, "nl") {}
 
 } // namespace qb

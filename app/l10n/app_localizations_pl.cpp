@@ -20,8 +20,8 @@ constexpr CatalogTexts kPolishTexts{
     .chooseLanguage = "Wybierz swój język",
     .set = "Ustaw",
     .nMin = "{n} min",
-    .nSessions = "{n} sesji",
-    .nTimes = "{n} razy",
+    .nSessions = "[one]{n} sesja[few]{n} sesje[many]{n} sesji[other]{n} sesji",
+    .nTimes = "[one]{n} raz[other]{n} razy",
     .customRange = "Własna wartość (1-{max})",
     .customMinRange = "Własna wartość (1-{max} min)",
     .selectCategory = "Wybierz kategorię",
@@ -39,7 +39,7 @@ constexpr CatalogTexts kPolishTexts{
     .categoryCoding = "Programowanie",
     .categoryCreative = "Kreatywność",
     .breakTime = "PRZERWA",
-    .dayStreak = "dni z rzędu",
+    .dayStreak = "[one]dzień z rzędu[other]dni z rzędu",
     .keyboardHints = "Spacja: Start/Stop  •  R: Resetuj  •  F: Pełny ekran  •  M: Monitor",
     .selectDisplay = "Wybierz ekran",
     .primaryDisplay = "Ekran główny",
@@ -54,8 +54,8 @@ constexpr CatalogTexts kPolishTexts{
     .focusTime = "Czas skupienia",
     .total = "Łącznie",
     .streak = "Seria",
-    .days = "dni",
-    .times = "razy",
+    .days = "[one]dzień[other]dni",
+    .times = "[one]raz[other]razy",
     .byCategory = "WEDŁUG KATEGORII",
     .noCategoryData = "Nie ma jeszcze danych o kategoriach",
     .monAbbr = "P",
@@ -120,6 +120,6 @@ constexpr CatalogTexts kPolishTexts{
 
 } // namespace
 
-SPl::SPl() : TableCatalog(kPolishTexts) {}
+SPl::SPl() : TableCatalog(kPolishTexts, "pl") {}
 
 } // namespace qb

@@ -20,8 +20,8 @@ constexpr CatalogTexts kPortugueseTexts{
     .chooseLanguage = "Escolha seu idioma",
     .set = "Definir",
     .nMin = "{n} min",
-    .nSessions = "{n} sessões",
-    .nTimes = "{n} vezes",
+    .nSessions = "[one]{n} sessão[other]{n} sessões",
+    .nTimes = "[one]{n} vez[other]{n} vezes",
     .customRange = "Personalizado (1-{max})",
     .customMinRange = "Personalizado (1-{max} min)",
     .selectCategory = "Selecionar categoria",
@@ -39,7 +39,7 @@ constexpr CatalogTexts kPortugueseTexts{
     .categoryCoding = "Programação",
     .categoryCreative = "Criatividade",
     .breakTime = "HORA DA PAUSA",
-    .dayStreak = "dias seguidos",
+    .dayStreak = "[one]dia seguido[other]dias seguidos",
     .keyboardHints = "Espaço: Iniciar/Parar  •  R: Reiniciar  •  F: Tela cheia  •  M: Monitor",
     .selectDisplay = "Selecionar tela",
     .primaryDisplay = "Tela principal",
@@ -54,8 +54,8 @@ constexpr CatalogTexts kPortugueseTexts{
     .focusTime = "Tempo de foco",
     .total = "Total",
     .streak = "Sequência",
-    .days = "dias",
-    .times = "vezes",
+    .days = "[one]dia[other]dias",
+    .times = "[one]vez[other]vezes",
     .byCategory = "POR CATEGORIA",
     .noCategoryData = "Ainda não há dados por categoria",
     .monAbbr = "S",
@@ -120,6 +120,6 @@ constexpr CatalogTexts kPortugueseTexts{
 
 } // namespace
 
-SPt::SPt() : TableCatalog(kPortugueseTexts) {}
+SPt::SPt() : TableCatalog(kPortugueseTexts, "pt") {}
 
 } // namespace qb

@@ -20,8 +20,8 @@ constexpr CatalogTexts kRussianTexts{
     .chooseLanguage = "Выберите язык",
     .set = "Применить",
     .nMin = "{n} мин",
-    .nSessions = "{n} сессий",
-    .nTimes = "{n} раз",
+    .nSessions = "[one]{n} сессия[few]{n} сессии[many]{n} сессий[other]{n} сессии",
+    .nTimes = "[one]{n} раз[few]{n} раза[many]{n} раз[other]{n} раза",
     .customRange = "Своё значение (1-{max})",
     .customMinRange = "Своё значение (1-{max} мин)",
     .selectCategory = "Выберите категорию",
@@ -39,7 +39,7 @@ constexpr CatalogTexts kRussianTexts{
     .categoryCoding = "Программирование",
     .categoryCreative = "Творчество",
     .breakTime = "ПЕРЕРЫВ",
-    .dayStreak = "дней подряд",
+    .dayStreak = "[one]день подряд[few]дня подряд[many]дней подряд[other]дня подряд",
     .keyboardHints = "Пробел: Старт/Стоп  •  R: Сброс  •  F: Полный экран  •  M: Монитор",
     .selectDisplay = "Выберите дисплей",
     .primaryDisplay = "Основной дисплей",
@@ -54,8 +54,8 @@ constexpr CatalogTexts kRussianTexts{
     .focusTime = "Время фокуса",
     .total = "Всего",
     .streak = "Серия",
-    .days = "дней",
-    .times = "раз",
+    .days = "[one]день[few]дня[many]дней[other]дня",
+    .times = "[one]раз[few]раза[many]раз[other]раза",
     .byCategory = "ПО КАТЕГОРИЯМ",
     .noCategoryData = "Данных по категориям пока нет",
     .monAbbr = "П",
@@ -120,6 +120,6 @@ constexpr CatalogTexts kRussianTexts{
 
 } // namespace
 
-SRu::SRu() : TableCatalog(kRussianTexts) {}
+SRu::SRu() : TableCatalog(kRussianTexts, "ru") {}
 
 } // namespace qb

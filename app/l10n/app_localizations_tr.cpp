@@ -120,6 +120,6 @@ constexpr CatalogTexts kTurkishTexts{
 
 } // namespace
 
-STr::STr() : TableCatalog(kTurkishTexts) {}
+STr::STr() : TableCatalog(kTurkishTexts, "tr") {}
 
 } // namespace qb

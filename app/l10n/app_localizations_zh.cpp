@@ -118,6 +118,6 @@ constexpr CatalogTexts kChineseTexts{
 
 } // namespace
 
-SZh::SZh() : TableCatalog(kChineseTexts) {}
+SZh::SZh() : TableCatalog(kChineseTexts, "zh") {}
 
 } // namespace qb

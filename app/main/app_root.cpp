@@ -44,6 +44,8 @@ AppRoot::AppRoot(QuiboraApp& app, WindowManager& windowManager, DisplayEnumerato
                               _app.achievements(), _app.audio(), _app.sessionRecorder(),
                               _app.updateChecker(), _app.ratingPrompt(), _app.logo(), windowManager,
                               displays, this);
+    if (_app.environment().systemLanguages)
+        _screen->setSystemLanguages(_app.environment().systemLanguages);
     layout->addWidget(_screen);
     setFocusProxy(_screen);
     connect(&_app.motion(), &MotionProvider::changed, this, &AppRoot::applyMotion);

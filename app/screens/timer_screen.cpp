@@ -27,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -76,10 +77,11 @@ TimerScreen::TimerScreen(AppearanceController& appearance, TimerProvider& timer,
                          SessionRecorder& recorder, UpdateChecker& updates, RatingPrompt& rating,
                          const QIcon& logo, WindowManager& windowManager,
                          DisplayEnumerator& displays, QWidget* parent)
-    : QWidget(parent), _appearance(appearance), _timer(timer), _settings(settings),
-      _history(history), _achievements(achievements), _audio(audio), _recorder(recorder),
-      _updates(updates), _rating(rating), _logo(logo), _windowManager(windowManager),
-      _displays(displays) {
+    : QWidget(parent), _appearance(appearance),
+      _systemLanguages([] { return QLocale::system().uiLanguages(); }), _timer(timer),
+      _settings(settings), _history(history), _achievements(achievements), _audio(audio),
+      _recorder(recorder), _updates(updates), _rating(rating), _logo(logo),
+      _windowManager(windowManager), _displays(displays) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
 
@@ -229,8 +231,20 @@ void TimerScreen::_registerTimerCallback() {
     _recorder.registerTimerCallbacks();
 }
 
+void TimerScreen::setSystemLanguages(std::function<QStringList()> systemLanguages) {
+    _systemLanguages = std::move(systemLanguages);
+}
+
 void TimerScreen::_checkFirstLaunch() {
-    // The first-launch language question comes here.
+    if (!isVisible())
+        return;
+    // The question needs the stored answer: look again until the settings have loaded.
+    if (!_settings.isLoaded()) {
+        QTimer::singleShot(kFirstLaunchRetryMs, this, &TimerScreen::_checkFirstLaunch);
+        return;
+    }
+    if (_settings.isFirstLaunch())
+        _showFirstLaunchLanguagePicker();
 }
 
 void TimerScreen::_checkRatePrompt() {
@@ -418,6 +432,7 @@ void TimerScreen::onStoresChanged() {
     _counter->setCompleted(int(history.todayPomodoros()));
     _counter->setGoal(settings.dailyGoal());
     _streak->setStreak(history.currentStreak());
+    _streak->setLabel(_appearance.strings().dayStreak(history.currentStreak()));
     _category->setName(L10nHelper::categoryName(_appearance.strings(), settings.currentCategory()));
     // The counter is placed by hand, centred under the mascot: a new size needs a new place.
     if (_counter->sizeHint() != counterBefore)
@@ -458,7 +473,16 @@ void TimerScreen::applyColors() {
 
 void TimerScreen::applyTexts() {
     const S& s = _appearance.strings();
-    _streak->setLabel(s.dayStreak());
+    _streak->setLabel(s.dayStreak(_history.currentStreak()));
+    // Names for screen readers: the catalog's texts, for the icon-only buttons too.
+    _settingsButton->setAccessibleName(s.settings());
+    _achievementsButton->setAccessibleName(s.achievements());
+    _monitorButton->setAccessibleName(s.selectDisplay());
+    _streak->setAccessibleName(s.statistics());
+    const QStringList hints = s.keyboardHints().split(QStringLiteral("  •  "));
+    if (hints.size() == 4)
+        _fullscreenButton->setAccessibleName(hints[2].section(QLatin1Char(':'), 1).trimmed());
+    _category->setAccessibleName(s.selectCategory());
     _category->setName(L10nHelper::categoryName(s, _settings.currentCategory()));
     _hints->setText(s.keyboardHints());
     _caption->setTexts(s);

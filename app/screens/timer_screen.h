@@ -60,6 +60,7 @@ public:
     // The notice that this run's changes cannot be saved stays longer: it asks to be read.
     static constexpr int kNoticeMs = 6000;
     static constexpr int kNoticePx = 14;
+    static constexpr int kFirstLaunchRetryMs = 100;
 
     // The stores, the recorder, the window manager and the display enumerator must outlive the
     // screen.
@@ -73,6 +74,11 @@ public:
     // The work that runs once after the first frame: the early-bird check, the timer callbacks
     // and the first-launch check, in that order.
     void afterFirstFrame();
+
+    // The system's preferred languages, most preferred first (QLocale::uiLanguages() unless
+    // set): the first-launch question starts on the first of them, and the settings show it
+    // while no language is chosen.
+    void setSystemLanguages(std::function<QStringList()> systemLanguages);
 
     // Side of the mascot square for a window height.
     static int mascotSide(int windowHeight);
@@ -130,6 +136,8 @@ private:
     void _showStatsSheet();
     void _showAchievementsSheet();
     void _showCategoryPicker();
+    void _showFirstLaunchLanguagePicker();
+    void _showLanguagePickerDialog(const AppColors& colors);
     void _showAchievementToast(const Achievement& achievement);
     void _showChangesNotSavedToast();
     void _showRateDialog();
@@ -148,6 +156,7 @@ private:
     void placeChildren();
 
     AppearanceController& _appearance;
+    std::function<QStringList()> _systemLanguages;
     TimerProvider& _timer;
     SettingsProvider& _settings;
     HistoryProvider& _history;

@@ -1,5 +1,7 @@
 #include "timer_screen_chips.h"
 
+#include "sheet_support.h"
+
 #include "l10n/language_fonts.h"
 #include "widgets/kit/icon_font.h"
 
@@ -164,6 +166,11 @@ void CategoryChip::setColors(const AppColors& colors) {
         return;
     _colors = colors;
     update();
+}
+
+QString CategoryChip::shownText() const {
+    return QFontMetrics(kitFont(kTextPx, QFont::Bold))
+        .elidedText(oneLine(_name).toUpper(), Qt::ElideRight, kMaxTextWidth);
 }
 
 QSize CategoryChip::sizeHint() const {

@@ -50,6 +50,8 @@ public:
     static constexpr int kPadY = 6;
     static constexpr int kTextPx = 14;
     static constexpr int kArrowPx = 20;
+    // A longer name ends in an ellipsis, so the chip never crowds the corner buttons.
+    static constexpr int kMaxTextWidth = 240;
 
     explicit CategoryChip(QWidget* parent = nullptr);
 
@@ -59,7 +61,8 @@ public:
     void setColors(const AppColors& colors);
 
     QString name() const { return _name; }
-    QString shownText() const { return _name.toUpper(); }
+    // The name in capitals on one line, elided at kMaxTextWidth.
+    QString shownText() const;
     bool isInteractive() const { return _interactive; }
 
     QSize sizeHint() const override;

@@ -1,6 +1,11 @@
-// The sheets the timer screen opens. Each opener is its own small function: the settings,
-// statistics, achievements and category views replace the titled placeholders here.
+// The sheets the timer screen opens. Each opener is its own small function: the statistics and
+// achievements views replace the titled placeholders here.
 #include "timer_screen.h"
+
+#include "category_picker.h"
+#include "language_dialogs.h"
+#include "picker_rules.h"
+#include "settings_sheet.h"
 
 #include "widgets/kit/controls.h"
 #include "widgets/kit/follow_appearance.h"
@@ -35,7 +40,21 @@ BottomSheet* TimerScreen::openPlaceholderSheet(std::function<QString(const S&)> 
 }
 
 void TimerScreen::_showSettingsSheet() {
-    openPlaceholderSheet([](const S& s) { return s.settings(); }, false);
+    SettingsSheet::open(this, _appearance, _settings, _timer,
+                        systemLanguageCode(_systemLanguages()),
+                        [this](const AppColors& colors) { _showLanguagePickerDialog(colors); });
+}
+
+void TimerScreen::_showLanguagePickerDialog(const AppColors& colors) {
+    // The language in effect as the dialog opens: the chosen one, else the system's.
+    const QString inEffect =
+        _settings.locale().isEmpty() ? systemLanguageCode(_systemLanguages()) : _settings.locale();
+    LanguagePickerDialog::open(this, colors, _appearance.strings(), inEffect, _settings);
+}
+
+void TimerScreen::_showFirstLaunchLanguagePicker() {
+    FirstLaunchLanguagePicker::open(this, _appearance.colors(),
+                                    firstLaunchPreselection(_systemLanguages()), _settings);
 }
 
 void TimerScreen::_showStatsSheet() {
@@ -47,7 +66,7 @@ void TimerScreen::_showAchievementsSheet() {
 }
 
 void TimerScreen::_showCategoryPicker() {
-    openPlaceholderSheet([](const S& s) { return s.selectCategory(); }, true);
+    CategoryPickerSheet::open(this, _appearance, _settings, _timer);
 }
 
 } // namespace qb

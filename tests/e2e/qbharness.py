@@ -82,13 +82,14 @@ class App:
     is the command to start; the built one by default."""
 
     def __init__(self, desktop, prefs=None, extra_env=None, run_as=None, before_start=None,
-                 program=None):
+                 program=None, home=None):
         """run_as: a user id to run the program as (its private folders become that user's);
-        before_start: called with the app once its folders and preferences exist."""
+        before_start: called with the app once its folders and preferences exist; with the home
+        of an earlier run (see stop), the program starts again on its data."""
         self.desktop = desktop
-        self.home = tempfile.mkdtemp(prefix="qb-e2e-")
+        self.home = home or tempfile.mkdtemp(prefix="qb-e2e-")
         self.data_dir = os.path.join(self.home, "data", "Quibora Labs", "Quibora")
-        os.makedirs(self.data_dir)
+        os.makedirs(self.data_dir, exist_ok=True)
         self.prefs_path = os.path.join(self.data_dir, "preferences.json")
         if prefs is not None:
             with open(self.prefs_path, "w") as f:
@@ -177,12 +178,13 @@ class App:
                     return int(line.split()[1])
         return 0
 
-    def stop(self):
+    def stop(self, keep_home=False):
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
         self.log.close()
-        shutil.rmtree(self.home, ignore_errors=True)
+        if not keep_home:
+            shutil.rmtree(self.home, ignore_errors=True)
 
 
 @contextlib.contextmanager

@@ -10,7 +10,8 @@ def maximised(desktop, window):
 
 
 def main():
-    with qbharness.running_app() as (desktop, app):
+    # A language chosen earlier: the first-launch question has its own test.
+    with qbharness.running_app(prefs={"isFirstLaunch": False}) as (desktop, app):
         app.wait_window()
         deadline = time.time() + 5
         while not maximised(desktop, app.window):

@@ -104,8 +104,10 @@ TEST(Catalog, ProductNameAndKeyboardHintLayoutKeptInEveryLanguage) {
 TEST(Catalog, EnglishTextsOfParametrisedKeys) {
     const SEn en;
     EXPECT_EQ(en.nMin(25), "25 min");
-    EXPECT_EQ(en.nSessions(1), "1 sessions");
-    EXPECT_EQ(en.nTimes(1), "1 times");
+    EXPECT_EQ(en.nSessions(1), "1 session");
+    EXPECT_EQ(en.nSessions(4), "4 sessions");
+    EXPECT_EQ(en.nTimes(1), "1 time");
+    EXPECT_EQ(en.nTimes(0), "0 times");
     EXPECT_EQ(en.customRange(10), "Custom (1-10)");
     EXPECT_EQ(en.customMinRange(180), "Custom (1-180 min)");
     EXPECT_EQ(en.displayN(2), "Display 2");

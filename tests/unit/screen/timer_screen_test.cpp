@@ -8,7 +8,10 @@
 #include "platform/window_manager.h"
 #include "providers/audio_provider.h"
 #include "screens/achievement_toast.h"
+#include "screens/category_picker.h"
+#include "screens/language_dialogs.h"
 #include "screens/monitor_picker.h"
+#include "screens/settings_sheet.h"
 #include "screens/sound_button.h"
 #include "screens/timer_screen_chips.h"
 #include "widgets/kit/controls.h"
@@ -31,6 +34,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -77,6 +81,9 @@ protected:
         app = std::make_unique<qb::QuiboraApp>(std::move(env));
         displays.setDisplays({display("one", 1920, 1080, 0)});
         qbtest::drainEvents();
+        // The first-launch question has tests of its own.
+        if (answeredLanguage)
+            app->settings().markFirstLaunchDone();
         screen = std::make_unique<qb::TimerScreen>(
             app->appearance(), app->timer(), app->settings(), app->history(), app->achievements(),
             app->audio(), app->sessionRecorder(), app->updateChecker(), app->ratingPrompt(),
@@ -117,6 +124,8 @@ protected:
         t.tick();
         qbtest::drainEvents();
     }
+
+    bool answeredLanguage = true;
 
     qb::ModalLayer* openLayer() const { return qb::ModalLayer::topmost(screen->window()); }
 
@@ -562,7 +571,7 @@ TEST_F(TimerScreenTest, ArabicMirrorsTheScreenButNotTheEyes) {
               face->secondsEye()->mapTo(face, QPoint(0, 0)).x());
     // Texts follow the language.
     const std::unique_ptr<qb::S> ar = qb::lookupS(QStringLiteral("ar"));
-    EXPECT_EQ(screen->streakChip()->label(), ar->dayStreak());
+    EXPECT_EQ(screen->streakChip()->label(), ar->dayStreak(app->history().currentStreak()));
     EXPECT_EQ(screen->categoryChip()->name(), ar->categoryStudy());
     QApplication::setLayoutDirection(Qt::LeftToRight);
 }
@@ -632,6 +641,96 @@ TEST_F(TimerScreenTest, TicksRepaintOnlyWhatChanged) {
     EXPECT_LT(bounds.width() * bounds.height(), screen->width() * screen->height() / 4)
         << "repainted " << bounds.x() << "," << bounds.y() << " " << bounds.width() << "x"
         << bounds.height();
+}
+
+// --- the sheets the screen opens, and the first-launch question
+
+TEST_F(TimerScreenTest, GearAndCategoryChipOpenTheirSheetsAndTheLanguageRowItsDialog) {
+    EXPECT_EQ(screen->settingsButton()->accessibleName(), "Settings");
+    EXPECT_EQ(screen->fullscreenButton()->accessibleName(), "Fullscreen");
+    EXPECT_EQ(screen->categoryChip()->accessibleName(), "Select Category");
+    click(screen->settingsButton());
+    QTest::qWait(300);
+    auto* sheet = qobject_cast<qb::SettingsSheet*>(openLayer()->content());
+    ASSERT_NE(sheet, nullptr);
+    // With no chosen language the row shows the system's.
+    EXPECT_EQ(sheet->row(qb::SettingsSheet::Language)->value(), QString::fromUtf8("🇺🇸 English"));
+    click(sheet->row(qb::SettingsSheet::Language));
+    QTest::qWait(300);
+    auto* dialog = qobject_cast<qb::LanguagePickerDialog*>(openLayer()->content());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->rows()[2]->isChecked()); // English, the language in effect
+    dialog->rows()[1]->click();
+    QTest::qWait(300);
+    EXPECT_EQ(app->settings().locale(), "de");
+    EXPECT_EQ(screen->settingsButton()->accessibleName(), "Einstellungen");
+    EXPECT_EQ(openLayer(), nullptr);
+
+    app->timer().toggleTimer();
+    click(screen->categoryChip()); // not while a session runs
+    QTest::qWait(300);
+    EXPECT_EQ(openLayer(), nullptr);
+    app->timer().toggleTimer();
+    click(screen->categoryChip());
+    QTest::qWait(300);
+    EXPECT_NE(qobject_cast<qb::CategoryPickerSheet*>(openLayer()->content()), nullptr);
+}
+
+TEST_F(TimerScreenTest, StreakLabelAgreesWithTheCount) {
+    app->settings().setLocale("ru");
+    qbtest::drainEvents();
+    EXPECT_EQ(screen->streakChip()->accessibleName(), QString::fromUtf8("Статистика"));
+    // No history: a streak of 0 reads with the plural of "many".
+    EXPECT_EQ(app->history().currentStreak(), 0);
+    EXPECT_EQ(app->appearance().strings().dayStreak(0), QString::fromUtf8("дней подряд"));
+}
+
+// The question waits for the stored settings: asked after the first frame even when the load
+// ends later, and never when it was answered before.
+TEST(FirstLaunchCheck, WaitsForTheLoadThenAsksOnlyUntilAnswered) {
+    for (const bool answered : {false, true}) {
+        QTemporaryDir dir;
+        qb::RecordingLogger log;
+        qb::FakeClock clock(1'700'000'000'000);
+        if (answered) {
+            QFile file(dir.filePath("preferences.json"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(R"({"qb.isFirstLaunch": false})");
+        }
+        qb::AppEnvironment env;
+        env.logger = &log;
+        env.clock = &clock;
+        env.appSupportDir = dir.path();
+        env.syncTime = false;
+        env.systemLanguages = [] { return QStringList{QStringLiteral("de-DE")}; };
+        env.assetsDir = qbtest::sourceDir() + QStringLiteral("/assets");
+        env.audioPlayers = std::make_unique<qbtest::FakeAudioPlayerFactory>();
+        env.filePicker = std::make_unique<qbtest::FakeFilePicker>();
+        qb::QuiboraApp app(std::move(env));
+        qb::FakeWindowManager windowManager;
+        qb::FakeDisplayEnumerator displays;
+        qb::TimerScreen screen(app.appearance(), app.timer(), app.settings(), app.history(),
+                               app.achievements(), app.audio(), app.sessionRecorder(),
+                               windowManager, displays);
+        screen.setSystemLanguages([] { return QStringList{QStringLiteral("de-DE")}; });
+        screen.resize(800, 600);
+        screen.show();
+        ASSERT_FALSE(app.settings().isLoaded());
+        screen.afterFirstFrame(); // before the load has run
+        EXPECT_EQ(qb::ModalLayer::topmost(&screen), nullptr);
+        QTest::qWait(400);
+        ASSERT_TRUE(app.settings().isLoaded());
+        qb::ModalLayer* layer = qb::ModalLayer::topmost(&screen);
+        if (answered) {
+            EXPECT_EQ(layer, nullptr);
+            continue;
+        }
+        ASSERT_NE(layer, nullptr);
+        auto* picker = qobject_cast<qb::FirstLaunchLanguagePicker*>(layer->content());
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->selected(), "de");
+        EXPECT_FALSE(layer->isDismissible());
+    }
 }
 
 } // namespace

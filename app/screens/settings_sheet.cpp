@@ -1,0 +1,332 @@
+#include "settings_sheet.h"
+
+#include "l10n/l10n_helper.h"
+#include "l10n/language_names.h"
+#include "providers/appearance_controller.h"
+#include "providers/settings_provider.h"
+#include "providers/timer_provider.h"
+#include "sheet_support.h"
+#include "widgets/kit/controls.h"
+#include "widgets/kit/flow_layout.h"
+#include "widgets/kit/icon_font.h"
+#include "widgets/kit/modal_layer.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace qb {
+
+namespace {
+
+constexpr int kTitlePx = 20;
+constexpr int kRowPx = 16;
+
+QColor rgba(QRgb c) {
+    return QColor::fromRgba(c);
+}
+
+// The accessible text of a row: what it is and what it is set to.
+void describeRow(ListTile* row) {
+    row->setAccessibleName(
+        row->value().isEmpty() ? row->title() : row->title() + QStringLiteral(", ") + row->value());
+}
+
+// A scrolling list of a fixed size, without a frame, on the dialog's own colour.
+QScrollArea* fixedList(QWidget* rows, int width, int height) {
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setFixedSize(width, height);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    rows->setAutoFillBackground(false);
+    scroll->setWidget(rows);
+    return scroll;
+}
+
+CenteredDialog* openDialog(QWidget* host, QWidget* content, const AppColors& colors, int width) {
+    auto* dialog = new CenteredDialog(host, content, colors.surface);
+    dialog->setPanelWidth(width);
+    dialog->open();
+    return dialog;
+}
+
+} // namespace
+
+QLabel* dialogTitle(const QString& text, const AppColors& colors) {
+    QLabel* title = makeText(oneLine(text), kTitlePx, rgba(colors.text), QFont::Medium);
+    title->setTextFormat(Qt::PlainText);
+    return title;
+}
+
+// --- the sheet
+
+SettingsSheet::SettingsSheet(AppearanceController& appearance, SettingsProvider& settings,
+                             TimerProvider& timer, QString systemLanguage, QWidget* parent)
+    : QWidget(parent), _appearance(appearance), _settings(settings), _timer(timer),
+      _systemLanguage(std::move(systemLanguage)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    column->setSpacing(0);
+    const AppColors& colors = _appearance.colors();
+    _heading = makeText(QString(), kHeadingPx, rgba(colors.text), QFont::DemiBold);
+    column->addWidget(_heading);
+    column->addSpacing(kHeadingGap);
+    for (int i = 0; i < RowCount; ++i) {
+        auto* row = new ListTile(QString(), colors, this);
+        row->setTitlePixelSize(kRowPx);
+        row->setChevron(true);
+        column->addWidget(row);
+        _rows.append(row);
+    }
+    column->addSpacing(kBottomSpace);
+    moveFocusWithArrows(this);
+
+    for (Row r : {Focus, Break, LongBreak, Interval, DailyGoal})
+        connect(_rows[r], &ListTile::clicked, this, [this, r] { openDuration(r); });
+    connect(_rows[Theme], &ListTile::clicked, this, &SettingsSheet::openThemePicker);
+    connect(_rows[Language], &ListTile::clicked, this, &SettingsSheet::languageRowTapped);
+
+    connect(&_settings, &SettingsProvider::changed, this, &SettingsSheet::refresh);
+    connect(&_appearance, &AppearanceController::colorsChanged, this, &SettingsSheet::refresh);
+    connect(&_appearance, &AppearanceController::languageChanged, this, &SettingsSheet::refresh);
+    refresh();
+}
+
+QString SettingsSheet::languageInEffect() const {
+    return _settings.locale().isEmpty() ? _systemLanguage : _settings.locale();
+}
+
+void SettingsSheet::refresh() {
+    const S& s = _appearance.strings();
+    const AppColors& colors = _appearance.colors();
+    _heading->setText(s.settings());
+    QPalette palette = _heading->palette();
+    palette.setColor(QPalette::WindowText, rgba(colors.text));
+    _heading->setPalette(palette);
+
+    const QString language = languageInEffect();
+    const std::pair<QString, QString> texts[RowCount] = {
+        {s.focusDuration(), s.nMin(_settings.focusDuration())},
+        {s.breakDuration(), s.nMin(_settings.breakDuration())},
+        {s.longBreakDuration(), s.nMin(_settings.longBreakDuration())},
+        {s.longBreakInterval(), s.nSessions(_settings.longBreakInterval())},
+        {s.dailyGoal(), s.nTimes(_settings.dailyGoal())},
+        {s.theme(), L10nHelper::themeName(s, _settings.currentTheme())},
+        {s.language(), languageFlag(language) + QLatin1Char(' ') + languageNativeName(language)},
+    };
+    for (int i = 0; i < RowCount; ++i) {
+        _rows[i]->setColors(colors);
+        _rows[i]->setTitle(texts[i].first);
+        _rows[i]->setValue(texts[i].second);
+        describeRow(_rows[i]);
+    }
+    if (ModalLayer* layer = ModalLayer::enclosing(this))
+        layer->setBackground(colors.surface);
+}
+
+void SettingsSheet::openDuration(Row row) {
+    QWidget* host = layerHost(this);
+    if (!host)
+        return;
+    const S& s = _appearance.strings();
+    SettingsProvider* settings = &_settings;
+    TimerProvider* timer = &_timer;
+    QString title;
+    int current = 0;
+    DurationChoices choices;
+    std::function<void(int)> apply;
+    switch (row) {
+    case Focus:
+        title = s.focusDuration();
+        current = settings->focusDuration();
+        choices = DurationChoices::minutes();
+        // Only the focus length reaches the engine at once; the others at the next start.
+        apply = [settings, timer](int v) {
+            settings->setFocusDuration(v);
+            timer->setDuration(v);
+        };
+        break;
+    case Break:
+        title = s.breakDuration();
+        current = settings->breakDuration();
+        choices = DurationChoices::minutes();
+        apply = [settings](int v) { settings->setBreakDuration(v); };
+        break;
+    case LongBreak:
+        title = s.longBreakDuration();
+        current = settings->longBreakDuration();
+        choices = DurationChoices::numbers({10, 15, 20, 25, 30});
+        apply = [settings](int v) { settings->setLongBreakDuration(v); };
+        break;
+    case Interval:
+        title = s.longBreakInterval();
+        current = settings->longBreakInterval();
+        choices = DurationChoices::numbers({2, 3, 4, 5, 6}, 10);
+        apply = [settings](int v) { settings->setLongBreakInterval(v); };
+        break;
+    case DailyGoal:
+        title = s.dailyGoalTimes();
+        current = settings->dailyGoal();
+        choices = DurationChoices::numbers({2, 4, 6, 8, 10, 12}, 50);
+        apply = [settings](int v) { settings->setDailyGoal(v); };
+        break;
+    default:
+        return;
+    }
+    DurationPicker::open(host, title, current, std::move(choices), _appearance.colors(), s,
+                         std::move(apply));
+}
+
+void SettingsSheet::openThemePicker() {
+    QWidget* host = layerHost(this);
+    if (!host)
+        return;
+    SettingsProvider* settings = &_settings;
+    ThemePicker::open(host, _settings.currentTheme(), _appearance.colors(), _appearance.strings(),
+                      [settings](AppThemeType theme) { settings->setTheme(theme); });
+}
+
+BottomSheet* SettingsSheet::open(QWidget* host, AppearanceController& appearance,
+                                 SettingsProvider& settings, TimerProvider& timer,
+                                 const QString& systemLanguage,
+                                 std::function<void(const AppColors&)> languageRequested) {
+    auto* content = new SettingsSheet(appearance, settings, timer, systemLanguage);
+    auto* sheet = new BottomSheet(host, content, appearance.colors().surface);
+    sheet->setCornerRadius(BottomSheet::kDefaultRadius);
+    sheet->setMaxHeightFraction(0.9);
+    connect(content, &SettingsSheet::languageRowTapped, sheet,
+            [sheet, &appearance, languageRequested] {
+                const AppColors colors = appearance.colors();
+                // The sheet goes first; the language dialog then opens over the screen.
+                sheet->dismiss();
+                if (languageRequested)
+                    languageRequested(colors);
+            });
+    sheet->open();
+    return sheet;
+}
+
+// --- the duration picker
+
+DurationPicker::DurationPicker(const QString& title, int current, DurationChoices choices,
+                               const AppColors& colors, const S& strings, QWidget* parent)
+    : QWidget(parent), _choices(std::move(choices)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    column->setSpacing(0);
+    column->addWidget(dialogTitle(title, colors));
+    column->addSpacing(16);
+
+    auto* chipBox = new QWidget(this);
+    chipBox->setFixedWidth(kContentWidth);
+    auto* flow = new FlowLayout(chipBox, kChipGap, kChipGap);
+    flow->setContentsMargins(0, 0, 0, 0);
+    const int highlighted = _choices.highlightedIndex(current);
+    for (qsizetype i = 0; i < _choices.options.size(); ++i) {
+        const int value = _choices.options[i];
+        auto* chip =
+            new PillChip(_choices.label(strings, value), colors, i == highlighted, chipBox);
+        chip->setCornerRadius(20);
+        chip->setPadding(16, 10);
+        connect(chip, &PillChip::clicked, this, [this, value] { emit chosen(value); });
+        flow->addWidget(chip);
+        _chips.append(chip);
+    }
+    column->addWidget(chipBox);
+    column->addSpacing(kFieldGap);
+
+    _field = new QLineEdit(this);
+    _field->setFixedWidth(kContentWidth);
+    _field->setInputMethodHints(Qt::ImhDigitsOnly);
+    _field->setPlaceholderText(_choices.hint(strings));
+    _field->setAccessibleName(_choices.hint(strings));
+    styleFilledField(_field, colors);
+    connect(_field, &QLineEdit::returnPressed, this, &DurationPicker::submitField);
+    column->addWidget(_field);
+    column->addSpacing(kButtonGap);
+
+    _set = new FilledButton(strings.set(), colors, this);
+    _set->setFixedWidth(kContentWidth);
+    _set->setCornerRadius(12);
+    connect(_set, &FilledButton::clicked, this, &DurationPicker::submitField);
+    column->addWidget(_set);
+    moveFocusWithArrows(this);
+}
+
+void DurationPicker::submitField() {
+    // Not a whole number above 0: nothing happens and the dialog stays.
+    if (const std::optional<int> value = parseCustomValue(_field->text(), _choices.maxValue))
+        emit chosen(*value);
+}
+
+CenteredDialog* DurationPicker::open(QWidget* host, const QString& title, int current,
+                                     DurationChoices choices, const AppColors& colors,
+                                     const S& strings, std::function<void(int)> onSelected) {
+    auto* content = new DurationPicker(title, current, std::move(choices), colors, strings);
+    CenteredDialog* dialog = openDialog(host, content, colors, kContentWidth + 2 * kPadding);
+    connect(content, &DurationPicker::chosen, dialog, [dialog, onSelected](int value) {
+        dialog->dismiss();
+        onSelected(value);
+    });
+    return dialog;
+}
+
+// --- the theme picker
+
+ThemePicker::ThemePicker(AppThemeType current, const AppColors& colors, const S& strings,
+                         QWidget* parent)
+    : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(0);
+    column->addWidget(dialogTitle(strings.chooseTheme(), colors));
+    column->addSpacing(16);
+
+    auto* rows = new QWidget;
+    auto* list = new QVBoxLayout(rows);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(0);
+    for (const AppThemeType theme : kAllThemes) {
+        auto* row = new ListTile(L10nHelper::themeName(strings, theme), colors, rows);
+        const QColor dot = rgba(AppTheme::colorsFor(theme).accent);
+        row->setLeading(QSizeF(kDot, kDot), [dot](QPainter& p, const QRectF& box) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(dot);
+            p.drawEllipse(box);
+        });
+        row->setContentPadding(QMargins(12, 12, 12, 12));
+        row->setCornerRadius(12);
+        if (theme == current) {
+            row->setTrailingIcon(Icons::check, rgba(colors.accent));
+            // Read out as "checked" by screen readers.
+            row->setCheckable(true);
+            row->setChecked(true);
+        }
+        connect(row, &ListTile::clicked, this, [this, theme] { emit chosen(theme); });
+        list->addWidget(row);
+        _rows.append(row);
+    }
+    list->addStretch(1);
+    column->addWidget(fixedList(rows, kListWidth, kListHeight));
+    moveFocusWithArrows(this);
+}
+
+CenteredDialog* ThemePicker::open(QWidget* host, AppThemeType current, const AppColors& colors,
+                                  const S& strings, std::function<void(AppThemeType)> onSelected) {
+    auto* content = new ThemePicker(current, colors, strings);
+    CenteredDialog* dialog = openDialog(host, content, colors, kListWidth + 48);
+    connect(content, &ThemePicker::chosen, dialog, [dialog, onSelected](AppThemeType theme) {
+        dialog->dismiss();
+        onSelected(theme);
+    });
+    return dialog;
+}
+
+} // namespace qb

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "picker_rules.h"
+#include "theme/app_theme.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace qb {
+
+class AppearanceController;
+class BottomSheet;
+class CenteredDialog;
+class FilledButton;
+class ListTile;
+class PillChip;
+class SettingsProvider;
+class TimerProvider;
+
+// The settings sheet's content: the heading and one row per setting of the current category
+// (focus, break and long-break lengths, the interval, the daily goal, the theme) and the
+// language. Every value is read from the settings store when shown, so the rows follow the
+// store, and a theme or language change recolours and re-translates the open sheet.
+class SettingsSheet final : public QWidget {
+    Q_OBJECT
+public:
+    enum Row { Focus, Break, LongBreak, Interval, DailyGoal, Theme, Language, RowCount };
+
+    static constexpr int kPadding = 24;
+    static constexpr int kHeadingPx = 24;
+    static constexpr int kHeadingGap = 24;
+    static constexpr int kBottomSpace = 8 + 20;
+
+    // The system's language code names the language in effect while none is chosen; it may be
+    // one outside the supported list.
+    SettingsSheet(AppearanceController& appearance, SettingsProvider& settings,
+                  TimerProvider& timer, QString systemLanguage, QWidget* parent = nullptr);
+
+    // Opens the sheet over the host (the screen) as a bottom sheet. A tap on the language row
+    // closes it and then calls languageRequested with the palette the sheet was drawn with.
+    static BottomSheet* open(QWidget* host, AppearanceController& appearance,
+                             SettingsProvider& settings, TimerProvider& timer,
+                             const QString& systemLanguage,
+                             std::function<void(const AppColors&)> languageRequested);
+
+    ListTile* row(Row row) const { return _rows[row]; }
+    QLabel* heading() const { return _heading; }
+    // The language shown on the language row: the chosen one, else the system's.
+    QString languageInEffect() const;
+
+signals:
+    void languageRowTapped();
+
+private:
+    void refresh();
+    void openDuration(Row row);
+    void openThemePicker();
+
+    AppearanceController& _appearance;
+    SettingsProvider& _settings;
+    TimerProvider& _timer;
+    QString _systemLanguage;
+    QLabel* _heading;
+    QList<ListTile*> _rows;
+};
+
+// A dialog's content for choosing a number: quick choices, a free-entry field and a Set button.
+class DurationPicker final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kContentWidth = 280;
+    static constexpr int kPadding = 24;
+    static constexpr int kChipGap = 8;
+    static constexpr int kFieldGap = 20;
+    static constexpr int kButtonGap = 8;
+
+    DurationPicker(const QString& title, int current, DurationChoices choices,
+                   const AppColors& colors, const S& strings, QWidget* parent = nullptr);
+
+    // Opens the picker over the host; a choice is handed to onSelected and closes it.
+    static CenteredDialog* open(QWidget* host, const QString& title, int current,
+                                DurationChoices choices, const AppColors& colors, const S& strings,
+                                std::function<void(int)> onSelected);
+
+    const QList<PillChip*>& chips() const { return _chips; }
+    QLineEdit* field() const { return _field; }
+    FilledButton* setButton() const { return _set; }
+
+signals:
+    void chosen(int value);
+
+private:
+    void submitField();
+
+    DurationChoices _choices;
+    QList<PillChip*> _chips;
+    QLineEdit* _field;
+    FilledButton* _set;
+};
+
+// A dialog's content listing the eleven themes, each with its own accent as a dot; the current
+// one carries a check mark.
+class ThemePicker final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kListWidth = 280;
+    static constexpr int kListHeight = 400;
+    static constexpr int kDot = 24;
+
+    ThemePicker(AppThemeType current, const AppColors& colors, const S& strings,
+                QWidget* parent = nullptr);
+
+    static CenteredDialog* open(QWidget* host, AppThemeType current, const AppColors& colors,
+                                const S& strings, std::function<void(AppThemeType)> onSelected);
+
+    const QList<ListTile*>& rows() const { return _rows; }
+
+signals:
+    void chosen(AppThemeType theme);
+
+private:
+    QList<ListTile*> _rows;
+};
+
+// The title of a picker dialog, white.
+QLabel* dialogTitle(const QString& text, const AppColors& colors);
+
+} // namespace qb

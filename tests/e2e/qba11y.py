@@ -1,0 +1,147 @@
+"""The accessibility bus for end-to-end tests: a private session bus with at-spi2's bus launcher,
+the program started with Qt's accessibility bridge on, and this process reading the program's
+tree through pyatspi, as a screen reader does."""
+import os
+import subprocess
+import sys
+import time
+
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+
+
+class AccessibilityBus:
+    """A private session bus and the at-spi bus launcher on it. `env` holds what the program and
+    this process need to find them."""
+
+    def __init__(self, desktop):
+        self.daemon = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        address = self.daemon.stdout.readline().strip()
+        if not address:
+            raise RuntimeError("no session bus")
+        self.env = {"DBUS_SESSION_BUS_ADDRESS": address, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+                    "QT_ACCESSIBILITY": "1", "NO_AT_BRIDGE": "0"}
+        launcher_env = dict(desktop.env, **self.env)
+        self.launcher = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"],
+                                         env=launcher_env, stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.DEVNULL)
+        # pyatspi reads the bus from this process's environment when it is first imported.
+        os.environ.update(self.env)
+        os.environ["DISPLAY"] = desktop.display
+        deadline = time.time() + 20
+        while subprocess.call(
+                ["dbus-send", "--session", "--dest=org.a11y.Bus", "--print-reply", "/org/a11y/bus",
+                 "org.a11y.Bus.GetAddress"], env=launcher_env, stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL) != 0:
+            if time.time() > deadline:
+                raise RuntimeError("the accessibility bus did not start")
+            time.sleep(0.1)
+
+    def close(self):
+        for p in (self.launcher, self.daemon):
+            p.terminate()
+            try:
+                p.wait(5)
+            except subprocess.TimeoutExpired:
+                p.kill()
+
+
+def _walk(node, depth=0):
+    if node is None or depth > 40:
+        return
+    yield node
+    try:
+        count = node.childCount
+    except Exception:
+        return
+    for i in range(count):
+        try:
+            child = node.getChildAtIndex(i)
+        except Exception:
+            continue
+        yield from _walk(child, depth + 1)
+
+
+class Reader:
+    """The program's accessible tree, read again on every look-up."""
+
+    def __init__(self, app_name="Quibora", timeout=30):
+        try:
+            import pyatspi  # after AccessibilityBus has set the bus
+        except ImportError:
+            # An interpreter of its own (a virtual environment) does not see Debian's modules.
+            sys.path.append("/usr/lib/python3/dist-packages")
+            import pyatspi
+        self.pyatspi = pyatspi
+        self.app_name = app_name
+        deadline = time.time() + timeout
+        while self.application() is None:
+            if time.time() > deadline:
+                raise RuntimeError("the program never appeared on the accessibility bus")
+            time.sleep(0.2)
+
+    def application(self):
+        desktop = self.pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.name == self.app_name:
+                return app
+        return None
+
+    def all(self):
+        return list(_walk(self.application()))
+
+    def find(self, name, role=None, timeout=10, showing=True):
+        """The first accessible with this name (and role name, such as "push button"),
+        waiting for it to appear."""
+        deadline = time.time() + timeout
+        while True:
+            for node in self.all():
+                try:
+                    if node.name != name or (role and node.getRoleName() != role):
+                        continue
+                    if showing and not node.getState().contains(self.pyatspi.STATE_SHOWING):
+                        continue
+                    return node
+                except Exception:
+                    continue
+            if time.time() > deadline:
+                names = sorted({f"{n.getRoleName()}:{n.name}" for n in self.all() if n.name})
+                raise AssertionError(f"no accessible named {name!r}; seen: {names}")
+            time.sleep(0.2)
+
+    def absent(self, name, timeout=5):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if not any(n.name == name and n.getState().contains(self.pyatspi.STATE_SHOWING)
+                       for n in self.all()):
+                return True
+            time.sleep(0.2)
+        return False
+
+    def press(self, node):
+        """Presses through the accessible's own action, as a screen reader does."""
+        node.queryAction().doAction(0)
+
+    def is_checked(self, node):
+        return node.getState().contains(self.pyatspi.STATE_CHECKED)
+
+    def centre(self, node):
+        """The accessible's centre on the screen, for a real click with xdotool."""
+        ext = node.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        return ext.x + ext.width // 2, ext.y + ext.height // 2
+
+
+def click(desktop, point):
+    x, y = point
+    desktop.xdotool("mousemove", "--sync", str(x), str(y))
+    desktop.xdotool("click", "1")
+
+
+def long_press(desktop, point, seconds=1.0):
+    x, y = point
+    desktop.xdotool("mousemove", "--sync", str(x), str(y))
+    desktop.xdotool("mousedown", "1")
+    time.sleep(seconds)
+    desktop.xdotool("mouseup", "1")

@@ -1,0 +1,73 @@
+"""The settings sheet in the real program: the gear is found and pressed by its name on the real
+accessibility bus, a duration choice is pressed by name, and a focus length of 50 typed with
+real keys into the free-entry field reaches the timer at once and survives a restart."""
+import sys
+import time
+
+import qba11y
+import qbharness
+
+SEED = {"isFirstLaunch": False, "locale": "en"}
+
+
+def main():
+    desktop = qbharness.Desktop()
+    bus = qba11y.AccessibilityBus(desktop)
+    apps = []
+    try:
+        app = qbharness.App(desktop, prefs=SEED, extra_env=bus.env)
+        apps.append(app)
+        app.wait_window()
+        reader = qba11y.Reader()
+
+        # A screen reader's path: the gear by name, then a quick choice by name.
+        reader.press(reader.find("Settings", role="push button"))
+        reader.press(reader.find("Break Duration, 5 min"))
+        reader.press(reader.find("10 min", role="push button"))
+        app.wait_prefs(lambda p: p.get("Study_breakDuration") == 10)
+        reader.find("Break Duration, 10 min")  # the open sheet shows the new value
+
+        # Real input: click the focus row, click into the field, type 50 and press Enter.
+        qba11y.click(desktop, reader.centre(reader.find("Focus Duration, 25 min")))
+        qba11y.click(desktop, reader.centre(reader.find("Custom (1-180 min)", role="text")))
+        app.desktop.xdotool("type", "--delay", "50", "50")
+        app.desktop.xdotool("key", "Return")
+        prefs = app.wait_prefs(lambda p: p.get("Study_focusDuration") == 50)
+        reader.find("Focus Duration, 50 min")
+        app.key("Escape")  # closes the sheet
+        assert reader.absent("Focus Duration, 50 min"), "the sheet stayed open"
+        # The engine took it at once: a start now runs a 50-minute session.
+        app.key("space")
+        app.wait_prefs(lambda p: p.get("timerTotalSeconds") == 3000 and "timerEndTime" in p)
+        app.key("space")
+        app.wait_prefs(lambda p: "timerEndTime" not in p)
+        assert app.close_window() == 0, app.output()
+        app.stop(keep_home=True)
+
+        again = qbharness.App(desktop, extra_env=bus.env, home=app.home)
+        apps.append(again)
+        again.wait_window()
+        time.sleep(1)
+        prefs = again.prefs()
+        assert prefs.get("Study_focusDuration") == 50, prefs
+        # R sets up a fresh session of the stored length.
+        again.key("r")
+        again.wait_prefs(lambda p: p.get("timerTotalSeconds") == 3000 and
+                         p.get("timerRemainingSeconds") == 3000)
+        reader.press(reader.find("Settings", role="push button"))
+        reader.find("Focus Duration, 50 min")
+        assert again.close_window() == 0, again.output()
+        print("1 passed, 0 failed")
+    except BaseException:
+        for a in apps:
+            print(a.output(), file=sys.stderr)
+        raise
+    finally:
+        for a in apps:
+            a.stop()
+        bus.close()
+        desktop.close()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,192 @@
+// Renders the settings sheet, its pickers, the category sheet with its dialogs and both language
+// dialogs into PNG files: every theme in English, and German, Arabic, Japanese and Hindi in one
+// theme. Usage: settings_gallery <output folder> [width height]
+
+#include "l10n/language_fonts.h"
+#include "platform/clock.h"
+#include "platform/keep_awake.h"
+#include "platform/logger.h"
+#include "providers/appearance_controller.h"
+#include "providers/preference_store.h"
+#include "providers/settings_provider.h"
+#include "providers/timer_provider.h"
+#include "screens/category_picker.h"
+#include "screens/language_dialogs.h"
+#include "screens/settings_sheet.h"
+#include "widgets/kit/controls.h"
+#include "widgets/kit/icon_font.h"
+#include "widgets/kit/modal_layer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr const char* kThemeNames[] = {"midnight", "ocean",  "forest",    "sunset",
+                                       "lavender", "rose",   "coffee",    "arctic",
+                                       "neon",     "cherry", "blackWhite"};
+
+enum class View {
+    Settings,
+    FocusPicker,
+    IntervalPicker,
+    ThemePicker,
+    Categories,
+    AddCategory,
+    RemoveCategory,
+    Language,
+    FirstLaunch,
+};
+
+constexpr std::pair<View, const char*> kViews[] = {
+    {View::Settings, "settings"},
+    {View::FocusPicker, "focus_picker"},
+    {View::IntervalPicker, "interval_picker"},
+    {View::ThemePicker, "theme_picker"},
+    {View::Categories, "categories"},
+    {View::AddCategory, "add_category"},
+    {View::RemoveCategory, "remove_category"},
+    {View::Language, "language"},
+    {View::FirstLaunch, "first_launch"},
+};
+
+void wait(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Stands in for the timer screen: the palette's background.
+class Backdrop final : public QWidget {
+public:
+    explicit Backdrop(qb::AppearanceController& appearance) : _appearance(appearance) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), QColor::fromRgba(_appearance.colors().background));
+    }
+
+private:
+    qb::AppearanceController& _appearance;
+};
+
+QImage render(View view, int theme, const QString& language, QSize size, const QFont& baseFont) {
+    QTemporaryDir dir;
+    qb::RecordingLogger log;
+    qb::FakeClock clock(1'741'341'600'000);
+    qb::NullKeepAwake keepAwake;
+    qb::PreferenceStore prefs(dir.filePath(QStringLiteral("preferences.json")), log);
+    prefs.setInt(QStringLiteral("Study_theme"), theme);
+    prefs.setString(QStringLiteral("locale"), language);
+    qb::SettingsProvider settings(prefs, [] { return QStringLiteral("en"); });
+    qb::TimerProvider timer(prefs, clock, keepAwake);
+    wait(20);
+    // A user's category, one with a very long name, and one with a line break.
+    settings.addCategory(QStringLiteral("Yoga"));
+    settings.addCategory(QStringLiteral("A category whose name goes on and on ") +
+                         QString(240, u'x'));
+    settings.addCategory(QStringLiteral("Two\nlines"));
+    qb::AppearanceController appearance(settings);
+    wait(20);
+    QApplication::setLayoutDirection(appearance.layoutDirection());
+    QApplication::setFont(qb::fontForLanguage(baseFont, appearance.languageCode()));
+
+    Backdrop host(appearance);
+    host.resize(size);
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    host.show();
+    const qb::AppColors colors = appearance.colors();
+    const qb::S& s = appearance.strings();
+    switch (view) {
+    case View::Settings:
+    case View::FocusPicker:
+    case View::IntervalPicker:
+    case View::ThemePicker: {
+        qb::SettingsSheet::open(&host, appearance, settings, timer, QStringLiteral("en"), {});
+        wait(350);
+        auto* sheet = qobject_cast<qb::SettingsSheet*>(qb::ModalLayer::topmost(&host)->content());
+        const qb::SettingsSheet::Row rows[] = {qb::SettingsSheet::Focus, qb::SettingsSheet::Focus,
+                                               qb::SettingsSheet::Interval,
+                                               qb::SettingsSheet::Theme};
+        if (view != View::Settings)
+            sheet->row(rows[int(view)])->click();
+        break;
+    }
+    case View::Categories:
+    case View::AddCategory:
+    case View::RemoveCategory: {
+        qb::CategoryPickerSheet::open(&host, appearance, settings, timer);
+        wait(350);
+        auto* sheet =
+            qobject_cast<qb::CategoryPickerSheet*>(qb::ModalLayer::topmost(&host)->content());
+        if (view == View::AddCategory)
+            sheet->showAddDialog();
+        if (view == View::RemoveCategory)
+            sheet->showRemoveDialog(QStringLiteral("Study"));
+        break;
+    }
+    case View::Language:
+        qb::LanguagePickerDialog::open(&host, colors, s, language, settings);
+        break;
+    case View::FirstLaunch:
+        qb::FirstLaunchLanguagePicker::open(&host, colors, language, settings);
+        break;
+    }
+    wait(450);
+    QImage img(host.size(), QImage::Format_ARGB32_Premultiplied);
+    host.render(&img);
+    return img;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: settings_gallery <output folder> [width height]\n");
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    if (!QDir().mkpath(out.path())) {
+        std::fprintf(stderr, "cannot create %s\n", argv[1]);
+        return 1;
+    }
+    QSize size(1280, 800);
+    if (argc >= 4)
+        size =
+            QSize(QString::fromLocal8Bit(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]).toInt());
+    qb::IconFont::load(QCoreApplication::applicationDirPath() +
+                       QStringLiteral("/../bin/data/assets"));
+    const QFont baseFont = QApplication::font();
+
+    int written = 0;
+    const auto save = [&](View view, const char* viewName, int theme, const QString& language) {
+        const QString path = out.filePath(
+            QStringLiteral("%1_%2_%3.png")
+                .arg(language, QLatin1String(kThemeNames[theme]), QLatin1String(viewName)));
+        if (!render(view, theme, language, size, baseFont).save(path)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return;
+        }
+        ++written;
+    };
+    for (const auto& [view, name] : kViews) {
+        for (int t = 0; t < int(std::size(kThemeNames)); ++t)
+            save(view, name, t, QStringLiteral("en"));
+        for (const char* language : {"de", "ar", "ja", "hi"})
+            save(view, name, 0, QString::fromLatin1(language));
+    }
+    std::printf("%d images written to %s\n", written, qPrintable(out.absolutePath()));
+    return written > 0 ? 0 : 1;
+}
