@@ -416,6 +416,9 @@ void TimerScreen::applyColors() {
 void TimerScreen::applyTexts() {
     const S& s = _appearance.strings();
     _streak->setLabel(s.dayStreak());
+    // Screen readers name the openers of the statistics and achievements sheets.
+    _streak->setAccessibleDescription(s.statistics());
+    _achievementsButton->setAccessibleName(s.achievements());
     _category->setName(L10nHelper::categoryName(s, _settings.currentCategory()));
     _hints->setText(s.keyboardHints());
     if (auto* chip = qobject_cast<BreakChip*>(_bottomSlot->current()))

@@ -63,6 +63,7 @@ void StreakChip::setStreak(qint64 days) {
         return;
     const bool wider = QString::number(days).size() != QString::number(_streak).size();
     _streak = days;
+    setAccessibleName(QString::number(_streak) + QLatin1Char(' ') + _label);
     if (wider)
         updateGeometry();
     update();
@@ -72,6 +73,7 @@ void StreakChip::setLabel(const QString& label) {
     if (label == _label)
         return;
     _label = label;
+    setAccessibleName(QString::number(_streak) + QLatin1Char(' ') + _label);
     updateGeometry();
     update();
 }
