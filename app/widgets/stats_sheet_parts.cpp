@@ -208,6 +208,15 @@ void StatCard::changeEvent(QEvent* event) {
 DayBar::DayBar(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
+    // Shown a moment after the focus arrives: a tooltip closes on any key, so one shown at once
+    // would go with the release of the arrow key that moved here.
+    _tooltipLater.setSingleShot(true);
+    _tooltipLater.setInterval(kTooltipDelayMs);
+    connect(&_tooltipLater, &QTimer::timeout, this, [this] {
+        if (hasFocus() && !toolTip().isEmpty())
+            QToolTip::showText(mapToGlobal(QPoint(width() / 2, int(barRect().top()))), toolTip(),
+                               this);
+    });
 }
 
 void DayBar::setDay(const QString& label, qint64 sessions, double fraction, bool isToday) {
@@ -275,13 +284,13 @@ void DayBar::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     ensureVisibleInScrollArea(this);
     // Keyboard users get the tooltip that hovering shows.
-    if (!toolTip().isEmpty())
-        QToolTip::showText(mapToGlobal(QPoint(width() / 2, int(barRect().top()))), toolTip(), this);
+    _tooltipLater.start();
     update();
 }
 
 void DayBar::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
+    _tooltipLater.stop();
     QToolTip::hideText();
     update();
 }

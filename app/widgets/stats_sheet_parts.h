@@ -11,6 +11,7 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 class QPainter;
@@ -97,6 +98,7 @@ public:
     static constexpr int kLabelPx = 12;
     static constexpr int kCountGap = 4; // between the count and the bar
     static constexpr int kLabelGap = 8; // between the bar and the label
+    static constexpr int kTooltipDelayMs = 400;
 
     explicit DayBar(QWidget* parent = nullptr);
 
@@ -126,6 +128,7 @@ private:
     double _fraction = 0;
     bool _isToday = false;
     AppColors _colors{};
+    QTimer _tooltipLater;
 };
 
 // The last seven days, oldest on the left (on the right in a right-to-left language), spaced

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -334,6 +335,9 @@ TEST(StatsSheet, ArrowsMoveBetweenDaysAndFocusShowsTheTooltip) {
     ASSERT_TRUE(qbtest::waitUntil([&] { return bars[5]->hasFocus(); }));
     QTest::keyClick(bars[5], Qt::Key_Right);
     EXPECT_TRUE(bars[6]->hasFocus());
+    // Keyboard users see what hovering shows.
+    EXPECT_TRUE(qbtest::waitUntil([] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QToolTip::text(), bars[6]->toolTip());
     QTest::keyClick(bars[6], Qt::Key_Right); // stays on the last day
     EXPECT_TRUE(bars[6]->hasFocus());
     QTest::keyClick(bars[6], Qt::Key_Left);
