@@ -36,6 +36,8 @@ TEST_PACKAGES=(
   # real-component tests
   xvfb xauth openbox xdotool wmctrl x11-utils dbus pulseaudio pulseaudio-utils
   ffmpeg sox openssl python3 xdg-utils
+  # the accessibility bus and its Python bindings, for reading the sheets as a screen reader does
+  at-spi2-core python3-pyatspi
   # validators of the desktop entry, the metainfo and the package
   desktop-file-utils appstream lintian
   # fuzzing harnesses
