@@ -286,6 +286,12 @@ QString TableCatalog::achievements() const {
 QString TableCatalog::achievementUnlocked() const {
     return fromUtf8(_texts.achievementUnlocked);
 }
+QString TableCatalog::achievementStateUnlocked() const {
+    return fromUtf8(_texts.achievementStateUnlocked);
+}
+QString TableCatalog::achievementStateLocked() const {
+    return fromUtf8(_texts.achievementStateLocked);
+}
 QString TableCatalog::achieveFirstSteps() const {
     return fromUtf8(_texts.achieveFirstSteps);
 }

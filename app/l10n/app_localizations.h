@@ -83,6 +83,9 @@ public:
     virtual QString durationHM(int hours, int minutes) const = 0;
     virtual QString achievements() const = 0;
     virtual QString achievementUnlocked() const = 0;
+    // Whether an achievement is unlocked, as a screen reader says it after the description.
+    virtual QString achievementStateUnlocked() const = 0;
+    virtual QString achievementStateLocked() const = 0;
     virtual QString achieveFirstSteps() const = 0;
     virtual QString achieveFirstStepsDesc() const = 0;
     virtual QString achieveOnFire() const = 0;
@@ -204,6 +207,8 @@ public:
     QString durationHM(int hours, int minutes) const override;
     QString achievements() const override;
     QString achievementUnlocked() const override;
+    QString achievementStateUnlocked() const override;
+    QString achievementStateLocked() const override;
     QString achieveFirstSteps() const override;
     QString achieveFirstStepsDesc() const override;
     QString achieveOnFire() const override;

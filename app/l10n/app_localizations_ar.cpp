@@ -72,6 +72,8 @@ constexpr CatalogTexts kArabicTexts{
     .durationHM = "{hours}س {minutes}د",
     .achievements = "الإنجازات",
     .achievementUnlocked = "تم فتح إنجاز!",
+    .achievementStateUnlocked = "مفتوح",
+    .achievementStateLocked = "مقفل",
     .achieveFirstSteps = "الخطوات الأولى",
     .achieveFirstStepsDesc = "أكمل أول جلسة تركيز",
     .achieveOnFire = "مشتعل",

@@ -69,6 +69,8 @@ constexpr CatalogTexts kGermanTexts{
     .durationHM = "{hours} Std. {minutes} Min.",
     .achievements = "Erfolge",
     .achievementUnlocked = "Erfolg freigeschaltet!",
+    .achievementStateUnlocked = "Freigeschaltet",
+    .achievementStateLocked = "Gesperrt",
     .achieveFirstSteps = "Erste Schritte",
     .achieveFirstStepsDesc = "Schließe deine erste Fokussitzung ab",
     .achieveOnFire = "Feuer und Flamme",

@@ -69,6 +69,8 @@ constexpr CatalogTexts kEnglishTexts{
     .durationHM = "{hours}h {minutes}m",
     .achievements = "Achievements",
     .achievementUnlocked = "Achievement Unlocked!",
+    .achievementStateUnlocked = "Unlocked",
+    .achievementStateLocked = "Locked",
     .achieveFirstSteps = "First Steps",
     .achieveFirstStepsDesc = "Complete your first focus session",
     .achieveOnFire = "On Fire",

@@ -70,6 +70,8 @@ constexpr CatalogTexts kSpanishTexts{
     .durationHM = "{hours} h {minutes} min",
     .achievements = "Logros",
     .achievementUnlocked = "¡Logro desbloqueado!",
+    .achievementStateUnlocked = "Desbloqueado",
+    .achievementStateLocked = "Bloqueado",
     .achieveFirstSteps = "Primeros pasos",
     .achieveFirstStepsDesc = "Completa tu primera sesión de enfoque",
     .achieveOnFire = "En racha",

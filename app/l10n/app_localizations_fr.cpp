@@ -70,6 +70,8 @@ constexpr CatalogTexts kFrenchTexts{
     .durationHM = "{hours} h {minutes} min",
     .achievements = "Succès",
     .achievementUnlocked = "Succès débloqué\u00A0!",
+    .achievementStateUnlocked = "Débloqué",
+    .achievementStateLocked = "Verrouillé",
     .achieveFirstSteps = "Premiers pas",
     .achieveFirstStepsDesc = "Terminez votre première session de concentration",
     .achieveOnFire = "En feu",

@@ -69,6 +69,8 @@ constexpr CatalogTexts kHindiTexts{
     .durationHM = "{hours} घं {minutes} मि",
     .achievements = "उपलब्धियाँ",
     .achievementUnlocked = "उपलब्धि अनलॉक हुई!",
+    .achievementStateUnlocked = "अनलॉक",
+    .achievementStateLocked = "लॉक",
     .achieveFirstSteps = "पहला कदम",
     .achieveFirstStepsDesc = "अपना पहला फ़ोकस सत्र पूरा करें",
     .achieveOnFire = "जोश में",

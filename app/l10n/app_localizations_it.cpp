@@ -69,6 +69,8 @@ constexpr CatalogTexts kItalianTexts{
     .durationHM = "{hours} h {minutes} min",
     .achievements = "Traguardi",
     .achievementUnlocked = "Traguardo sbloccato!",
+    .achievementStateUnlocked = "Sbloccato",
+    .achievementStateLocked = "Bloccato",
     .achieveFirstSteps = "Primi passi",
     .achieveFirstStepsDesc = "Completa la tua prima sessione di concentrazione",
     .achieveOnFire = "In fiamme",

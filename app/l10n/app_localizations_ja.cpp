@@ -69,6 +69,8 @@ constexpr CatalogTexts kJapaneseTexts{
     .durationHM = "{hours}時間{minutes}分",
     .achievements = "実績",
     .achievementUnlocked = "実績解除！",
+    .achievementStateUnlocked = "解除済み",
+    .achievementStateLocked = "未解除",
     .achieveFirstSteps = "はじめの一歩",
     .achieveFirstStepsDesc = "初めての集中セッションを完了する",
     .achieveOnFire = "絶好調",

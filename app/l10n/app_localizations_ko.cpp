@@ -69,6 +69,8 @@ constexpr CatalogTexts kKoreanTexts{
     .durationHM = "{hours}시간 {minutes}분",
     .achievements = "업적",
     .achievementUnlocked = "업적 달성!",
+    .achievementStateUnlocked = "달성",
+    .achievementStateLocked = "미달성",
     .achieveFirstSteps = "첫걸음",
     .achieveFirstStepsDesc = "첫 집중 세션 완료하기",
     .achieveOnFire = "불타는 열정",

@@ -69,6 +69,8 @@ constexpr CatalogTexts kDutchTexts{
     .durationHM = "{hours} u {minutes} min",
     .achievements = "Prestaties",
     .achievementUnlocked = "Prestatie ontgrendeld!",
+    .achievementStateUnlocked = "Ontgrendeld",
+    .achievementStateLocked = "Vergrendeld",
     .achieveFirstSteps = "Eerste stappen",
     .achieveFirstStepsDesc = "Voltooi je eerste focussessie",
     .achieveOnFire = "Lekker bezig",

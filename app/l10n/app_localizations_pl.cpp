@@ -69,6 +69,8 @@ constexpr CatalogTexts kPolishTexts{
     .durationHM = "{hours} godz. {minutes} min",
     .achievements = "Osiągnięcia",
     .achievementUnlocked = "Odblokowano osiągnięcie!",
+    .achievementStateUnlocked = "Odblokowane",
+    .achievementStateLocked = "Zablokowane",
     .achieveFirstSteps = "Pierwsze kroki",
     .achieveFirstStepsDesc = "Ukończ swoją pierwszą sesję skupienia",
     .achieveOnFire = "W ogniu",

@@ -69,6 +69,8 @@ constexpr CatalogTexts kPortugueseTexts{
     .durationHM = "{hours} h {minutes} min",
     .achievements = "Conquistas",
     .achievementUnlocked = "Conquista desbloqueada!",
+    .achievementStateUnlocked = "Desbloqueada",
+    .achievementStateLocked = "Bloqueada",
     .achieveFirstSteps = "Primeiros passos",
     .achieveFirstStepsDesc = "Conclua sua primeira sessão de foco",
     .achieveOnFire = "Pegando fogo",

@@ -69,6 +69,8 @@ constexpr CatalogTexts kRussianTexts{
     .durationHM = "{hours} ч {minutes} мин",
     .achievements = "Достижения",
     .achievementUnlocked = "Достижение получено!",
+    .achievementStateUnlocked = "Получено",
+    .achievementStateLocked = "Не получено",
     .achieveFirstSteps = "Первые шаги",
     .achieveFirstStepsDesc = "Завершите первую сессию фокуса",
     .achieveOnFire = "В ударе",

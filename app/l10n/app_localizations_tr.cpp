@@ -69,6 +69,8 @@ constexpr CatalogTexts kTurkishTexts{
     .durationHM = "{hours} sa {minutes} dk",
     .achievements = "Başarımlar",
     .achievementUnlocked = "Başarım Kazanıldı!",
+    .achievementStateUnlocked = "Kazanıldı",
+    .achievementStateLocked = "Kilitli",
     .achieveFirstSteps = "İlk Adımlar",
     .achieveFirstStepsDesc = "İlk odak seansınızı tamamlayın",
     .achieveOnFire = "Alev Aldı",

@@ -69,6 +69,8 @@ constexpr CatalogTexts kChineseTexts{
     .durationHM = "{hours}小时{minutes}分钟",
     .achievements = "成就",
     .achievementUnlocked = "成就已解锁！",
+    .achievementStateUnlocked = "已解锁",
+    .achievementStateLocked = "未解锁",
     .achieveFirstSteps = "第一步",
     .achieveFirstStepsDesc = "完成你的第一次专注",
     .achieveOnFire = "火力全开",

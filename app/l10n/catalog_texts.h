@@ -76,6 +76,8 @@ struct CatalogTexts {
     CatalogText durationHM;
     CatalogText achievements;
     CatalogText achievementUnlocked;
+    CatalogText achievementStateUnlocked;
+    CatalogText achievementStateLocked;
     CatalogText achieveFirstSteps;
     CatalogText achieveFirstStepsDesc;
     CatalogText achieveOnFire;

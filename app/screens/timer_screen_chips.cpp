@@ -65,6 +65,7 @@ void StreakChip::setStreak(qint64 days) {
         return;
     const bool wider = QString::number(days).size() != QString::number(_streak).size();
     _streak = days;
+    setAccessibleName(QString::number(_streak) + QLatin1Char(' ') + _label);
     if (wider)
         updateGeometry();
     update();
@@ -74,6 +75,7 @@ void StreakChip::setLabel(const QString& label) {
     if (label == _label)
         return;
     _label = label;
+    setAccessibleName(QString::number(_streak) + QLatin1Char(' ') + _label);
     updateGeometry();
     update();
 }

@@ -1,5 +1,4 @@
-// The sheets the timer screen opens. Each opener is its own small function: the statistics and
-// achievements views replace the titled placeholders here.
+// The sheets the timer screen opens, each from its own small function.
 #include "timer_screen.h"
 
 #include "category_picker.h"
@@ -7,9 +6,11 @@
 #include "picker_rules.h"
 #include "settings_sheet.h"
 
+#include "widgets/achievements_sheet.h"
 #include "widgets/kit/controls.h"
 #include "widgets/kit/follow_appearance.h"
 #include "widgets/kit/modal_layer.h"
+#include "widgets/stats_sheet.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -58,11 +59,22 @@ void TimerScreen::_showFirstLaunchLanguagePicker() {
 }
 
 void TimerScreen::_showStatsSheet() {
-    openPlaceholderSheet([](const S& s) { return s.statistics(); }, true);
+    auto* content = new StatsSheet(_history, _appearance.colors(), _appearance.strings(),
+                                   _appearance.languageCode());
+    // The sheet follows the theme and the language while it is open.
+    followColors(content, _appearance, [content](const AppColors& c) { content->setColors(c); });
+    followLanguage(content, _appearance, [this, content](const S& s) {
+        content->setStrings(s, _appearance.languageCode());
+    });
+    openSheet(content, true)->setMaxHeightFraction(StatsSheet::kMaxHeightFraction);
 }
 
 void TimerScreen::_showAchievementsSheet() {
-    openPlaceholderSheet([](const S& s) { return s.achievements(); }, true);
+    auto* content =
+        new AchievementsSheet(_achievements, _appearance.colors(), _appearance.strings());
+    followColors(content, _appearance, [content](const AppColors& c) { content->setColors(c); });
+    followLanguage(content, _appearance, [content](const S& s) { content->setStrings(s); });
+    openSheet(content, true)->setMaxHeightFraction(AchievementsSheet::kMaxHeightFraction);
 }
 
 void TimerScreen::_showCategoryPicker() {

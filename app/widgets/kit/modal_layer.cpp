@@ -313,8 +313,34 @@ void ModalLayer::mouseReleaseEvent(QMouseEvent* event) {
 void ModalLayer::keyPressEvent(QKeyEvent* event) {
     // Keys stop here, so the screen below never sees them.
     event->accept();
-    if (event->key() == Qt::Key_Escape && _dismissible && isOpen())
+    if (event->key() == Qt::Key_Escape && _dismissible && isOpen()) {
         dismiss();
+        return;
+    }
+    // The scrolling keys scroll content taller than the panel, from wherever the focus is.
+    QScrollBar* bar = _panel->scrollArea()->verticalScrollBar();
+    switch (event->key()) {
+    case Qt::Key_Up:
+        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        break;
+    case Qt::Key_Down:
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        break;
+    case Qt::Key_PageUp:
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        break;
+    case Qt::Key_PageDown:
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        break;
+    case Qt::Key_Home:
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        break;
+    case Qt::Key_End:
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        break;
+    default:
+        break;
+    }
 }
 
 void ModalLayer::keyReleaseEvent(QKeyEvent* event) {

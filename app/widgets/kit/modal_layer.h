@@ -19,9 +19,10 @@ class ModalPanel;
 // A modal overlay laid over a host widget (the window's content): a scrim over the whole host
 // and a rounded panel holding caller-supplied content. While open it holds the keyboard: it
 // takes the focus, keeps Tab inside itself and lets no key through to the widgets below, so only
-// the topmost layer reacts to keys. When it closes the focus goes back to the widget that had it
-// when the layer opened (or, if that one is gone, to the layer below or the host). Layers stack:
-// a dialog opened over a sheet closes back to the sheet.
+// the topmost layer reacts to keys. Up, Down, Page Up, Page Down, Home and End that no control
+// inside takes scroll content taller than the panel. When it closes the focus goes back to the
+// widget that had it when the layer opened (or, if that one is gone, to the layer below or the
+// host). Layers stack: a dialog opened over a sheet closes back to the sheet.
 //
 // A layer deletes itself after its closing animation; connect to closed() for the outcome.
 class ModalLayer : public QWidget {

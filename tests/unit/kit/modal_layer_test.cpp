@@ -211,6 +211,25 @@ TEST_F(ModalLayerTest, SheetIsContentSizedUpToItsFractionAndScrollsBeyond) {
     }
 }
 
+TEST_F(ModalLayerTest, ScrollingKeysScrollTallContent) {
+    QLineEdit* field = nullptr;
+    auto* sheet = openLayer<qb::BottomSheet>(withField(&field, 1500));
+    qbtest::drainEvents();
+    QScrollBar* bar = sheet->findChild<QScrollArea*>()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    ASSERT_EQ(QApplication::focusWidget(), sheet);
+    press(Qt::Key_Down);
+    EXPECT_GT(bar->value(), 0);
+    press(Qt::Key_End);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    press(Qt::Key_PageUp);
+    EXPECT_LT(bar->value(), bar->maximum());
+    press(Qt::Key_Home);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_TRUE(screen->keys.isEmpty());
+    sheet->dismiss();
+}
+
 TEST_F(ModalLayerTest, SheetSlidesUpOverTimeAndFollowsTheHostsSize) {
     auto* sheet = new qb::BottomSheet(screen, box(300, 200), kSurface);
     sheet->open(); // default 250 ms slide

@@ -28,8 +28,7 @@ struct CatalogKey {
 
 using qb::S;
 
-inline const std::array<CatalogKey, 100> kCatalogKeys = {{
-inline const std::array<CatalogKey, 103> kCatalogKeys = {{
+inline const std::array<CatalogKey, 106> kCatalogKeys = {{
     {"settings", 0, [](const S& s) { return s.settings(); }},
     {"focusDuration", 0, [](const S& s) { return s.focusDuration(); }},
     {"breakDuration", 0, [](const S& s) { return s.breakDuration(); }},
@@ -93,6 +92,8 @@ inline const std::array<CatalogKey, 103> kCatalogKeys = {{
     {"durationHM", 2, [](const S& s) { return s.durationHM(kFirstParam, kSecondParam); }},
     {"achievements", 0, [](const S& s) { return s.achievements(); }},
     {"achievementUnlocked", 0, [](const S& s) { return s.achievementUnlocked(); }},
+    {"achievementStateUnlocked", 0, [](const S& s) { return s.achievementStateUnlocked(); }},
+    {"achievementStateLocked", 0, [](const S& s) { return s.achievementStateLocked(); }},
     {"achieveFirstSteps", 0, [](const S& s) { return s.achieveFirstSteps(); }},
     {"achieveFirstStepsDesc", 0, [](const S& s) { return s.achieveFirstStepsDesc(); }},
     {"achieveOnFire", 0, [](const S& s) { return s.achieveOnFire(); }},

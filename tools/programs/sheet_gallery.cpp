@@ -1,0 +1,186 @@
+// Renders the statistics and achievements sheets as opened from the timer screen, with an empty
+// history and with a full week, in every theme in English, in German, Arabic, Japanese and Hindi
+// in one theme, and in a narrow and a wide window, into PNG files.
+// Usage: sheet_gallery <output folder>
+
+#include "main/app_root.h"
+#include "main/quibora_app.h"
+#include "platform/clock.h"
+#include "platform/display_enumerator.h"
+#include "platform/logger.h"
+#include "platform/window_manager.h"
+#include "screens/screen_parts.h"
+#include "screens/timer_screen.h"
+#include "widgets/kit/controls.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QEventLoop>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr const char* kThemeNames[] = {"midnight", "ocean",  "forest",    "sunset",
+                                       "lavender", "rose",   "coffee",    "arctic",
+                                       "neon",     "cherry", "blackWhite"};
+
+enum class Sheet { statistics, achievements };
+
+struct Scene {
+    Sheet sheet = Sheet::statistics;
+    int theme = 0;
+    QString language = QStringLiteral("en");
+    QSize size{1280, 800};
+    bool full = true;
+};
+
+void wait(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// A week of 2, 0, 5, 0, 0, 1 and 3 sessions over three categories (one of them the user's), a
+// day before the week, and four achievements unlocked.
+void storeFullHistory(qb::PreferenceStore& prefs, const QDate& today) {
+    struct Day {
+        int daysAgo;
+        int sessions;
+        const char* categories;
+    };
+    const Day days[] = {{9, 4, "\"Reading\""},
+                        {6, 2, "\"Study\""},
+                        {4, 5, "\"Study\",\"Coding\""},
+                        {1, 1, "\"Yoga and stretching\""},
+                        {0, 3, "\"Coding\""}};
+    QStringList entries;
+    for (const Day& d : days) {
+        const QString key = qb::dayKey(today.addDays(-d.daysAgo));
+        entries.append(QStringLiteral("\"%1\":{\"date\":\"%1\",\"focusTimeMs\":%2,"
+                                      "\"pomodoros\":%3,\"categories\":[%4]}")
+                           .arg(key)
+                           .arg(qint64(d.sessions) * 25 * 60000 + (d.daysAgo == 0 ? 900000 : 0))
+                           .arg(d.sessions)
+                           .arg(QLatin1String(d.categories)));
+    }
+    prefs.setString(QStringLiteral("focusHistory"),
+                    QLatin1Char('{') + entries.join(QLatin1Char(',')) + QLatin1Char('}'));
+    prefs.setInt(QStringLiteral("totalPomodoros"), 15);
+    prefs.setInt(QStringLiteral("currentStreak"), 2);
+    prefs.setString(QStringLiteral("unlockedAchievements"),
+                    QStringLiteral("[\"first_focus\",\"streak_3\",\"pomo_10\",\"early_bird\"]"));
+}
+
+QImage render(const Scene& s) {
+    QTemporaryDir dir;
+    qb::RecordingLogger log;
+    const QDate today(2025, 3, 7);
+    qb::FakeClock clock(QDateTime(today, QTime(10, 0)).toMSecsSinceEpoch());
+    qb::AppEnvironment env;
+    env.logger = &log;
+    env.clock = &clock;
+    env.appSupportDir = dir.path();
+    env.assetsDir = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/data/assets");
+    env.syncTime = false;
+    env.systemLanguages = [] { return QStringList{QStringLiteral("en")}; };
+    qb::QuiboraApp app(std::move(env));
+
+    qb::PreferenceStore& prefs = app.prefs();
+    prefs.setInt(QStringLiteral("Study_theme"), s.theme);
+    prefs.setString(QStringLiteral("locale"), s.language);
+    prefs.setBool(QStringLiteral("isFirstLaunch"), false);
+    if (s.full)
+        storeFullHistory(prefs, today);
+
+    qb::FakeWindowManager windowManager;
+    qb::FakeDisplayEnumerator displays;
+    displays.setDisplays({{QStringLiteral("one"), QSizeF(1920, 1080), QPointF(0, 0)}});
+
+    qb::AppRoot root(app, windowManager, displays);
+    root.resize(s.size);
+    root.setAttribute(Qt::WA_DontShowOnScreen);
+    root.show();
+    wait(50); // the stores load
+    root.afterFirstFrame();
+    qb::TimerScreen* screen = root.screen();
+    if (s.sheet == Sheet::statistics)
+        screen->streakChip()->click();
+    else
+        screen->achievementsButton()->click();
+    wait(450); // the sheet slides up
+
+    QImage img(root.size(), QImage::Format_ARGB32_Premultiplied);
+    root.render(&img);
+    return img;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: sheet_gallery <output folder>\n");
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    if (!QDir().mkpath(out.path())) {
+        std::fprintf(stderr, "cannot create %s\n", argv[1]);
+        return 1;
+    }
+
+    int written = 0;
+    const auto save = [&](const Scene& s, const QString& what) {
+        const QString name =
+            QStringLiteral("%1_%2_%3_%4_%5x%6.png")
+                .arg(s.sheet == Sheet::statistics ? QStringLiteral("stats")
+                                                  : QStringLiteral("achievements"),
+                     s.language, QLatin1String(kThemeNames[s.theme]),
+                     s.full ? QStringLiteral("full") : QStringLiteral("empty"), what)
+                .arg(s.size.height());
+        const QString path = out.filePath(name);
+        if (!render(s).save(path)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return;
+        }
+        ++written;
+    };
+
+    for (Sheet sheet : {Sheet::statistics, Sheet::achievements}) {
+        // Every theme in English, empty and full.
+        for (int t = 0; t < int(std::size(kThemeNames)); ++t) {
+            for (bool full : {true, false}) {
+                Scene s;
+                s.sheet = sheet;
+                s.theme = t;
+                s.full = full;
+                save(s, QString::number(s.size.width()));
+            }
+        }
+        // Other scripts and directions in one theme.
+        for (const char* language : {"de", "ar", "ja", "hi"}) {
+            Scene s;
+            s.sheet = sheet;
+            s.language = QString::fromLatin1(language);
+            save(s, QString::number(s.size.width()));
+        }
+        // A narrow and a short window.
+        for (const char* language : {"en", "ar"}) {
+            Scene s;
+            s.sheet = sheet;
+            s.language = QString::fromLatin1(language);
+            s.size = QSize(400, 700);
+            save(s, QString::number(s.size.width()));
+        }
+    }
+
+    std::printf("%d images written to %s\n", written, qPrintable(out.absolutePath()));
+    return written > 0 ? 0 : 1;
+}
