@@ -42,6 +42,8 @@ void PortalDesktopMotion::start() {
     }
     // Matched by path and interface, not by the sender's name: a sender's name is looked up
     // asynchronously, and a change that came before the answer would be lost.
+    // The slot is found by its signature's type names; QDBusVariant's is known once registered.
+    qRegisterMetaType<QDBusVariant>();
     _bus.connect(QString(), kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"), this,
                  SLOT(onSettingChanged(QString, QString, QDBusVariant)));
     QDBusMessage msg = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalSettings,
