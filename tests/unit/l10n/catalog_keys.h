@@ -28,7 +28,7 @@ struct CatalogKey {
 
 using qb::S;
 
-inline const std::array<CatalogKey, 99> kCatalogKeys = {{
+inline const std::array<CatalogKey, 102> kCatalogKeys = {{
     {"settings", 0, [](const S& s) { return s.settings(); }},
     {"focusDuration", 0, [](const S& s) { return s.focusDuration(); }},
     {"breakDuration", 0, [](const S& s) { return s.breakDuration(); }},
@@ -129,6 +129,9 @@ inline const std::array<CatalogKey, 99> kCatalogKeys = {{
     {"updateAvailable", 0, [](const S& s) { return s.updateAvailable(); }},
     {"updateMessage", 0, [](const S& s) { return s.updateMessage(); }},
     {"updateNow", 0, [](const S& s) { return s.updateNow(); }},
+    {"soundOff", 0, [](const S& s) { return s.soundOff(); }},
+    {"addSound", 0, [](const S& s) { return s.addSound(); }},
+    {"volume", 0, [](const S& s) { return s.volume(); }},
 }};
 
 } // namespace qbtest
