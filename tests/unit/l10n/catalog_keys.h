@@ -28,7 +28,7 @@ struct CatalogKey {
 
 using qb::S;
 
-inline const std::array<CatalogKey, 106> kCatalogKeys = {{
+inline const std::array<CatalogKey, 109> kCatalogKeys = {{
     {"settings", 0, [](const S& s) { return s.settings(); }},
     {"focusDuration", 0, [](const S& s) { return s.focusDuration(); }},
     {"breakDuration", 0, [](const S& s) { return s.breakDuration(); }},
@@ -136,6 +136,9 @@ inline const std::array<CatalogKey, 106> kCatalogKeys = {{
     {"windowMaximize", 0, [](const S& s) { return s.windowMaximize(); }},
     {"windowRestore", 0, [](const S& s) { return s.windowRestore(); }},
     {"windowClose", 0, [](const S& s) { return s.windowClose(); }},
+    {"soundOff", 0, [](const S& s) { return s.soundOff(); }},
+    {"addSound", 0, [](const S& s) { return s.addSound(); }},
+    {"volume", 0, [](const S& s) { return s.volume(); }},
 }};
 
 } // namespace qbtest
