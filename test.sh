@@ -41,7 +41,9 @@ count build/debug/ctest.log
 note "sanitizer build and unit tests (AddressSanitizer, UndefinedBehaviorSanitizer)"
 cmake -G Ninja -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DQB_WERROR=ON -DQB_SANITIZE=ON -DQB_BENCHMARKS=OFF >/dev/null &&
   ninja -C build/asan -j "$JOBS" || exit 1
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# The slow unwinder records whole stacks, also through libraries built without frame pointers
+# (GStreamer's and libsndfile's), so the suppressions can match a leak's own library.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/asan --output-on-failure -j "$JOBS" --timeout 600 -L 'unit|e2e' | tee build/asan/ctest.log
