@@ -43,7 +43,7 @@ struct Scene {
     bool monitorChooser = false;
     bool toast = false;
     bool unreadableFile = false; // a folder in the preference file's place
-    QString sound; // the chosen sound's id; none when empty
+    QString sound;               // the chosen sound's id; none when empty
     double volume = 0.5;
     bool volumeBar = false; // the chosen sound tapped again: the bar opens
 };
@@ -136,7 +136,9 @@ QImage render(const Scene& s) {
                     buttons.at(i)->click();
         }
     }
-    wait(s.monitorChooser || s.toast || s.unreadableFile ? 600 : 450); // sheets, notices and the mouth settle
+    wait(s.monitorChooser || s.toast || s.unreadableFile
+             ? 600
+             : 450); // sheets, notices and the mouth settle
 
     QImage img(root.size(), QImage::Format_ARGB32_Premultiplied);
     root.render(&img);

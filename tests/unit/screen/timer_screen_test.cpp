@@ -33,8 +33,8 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -711,7 +711,8 @@ TEST(FirstLaunchCheck, WaitsForTheLoadThenAsksOnlyUntilAnswered) {
         qb::FakeDisplayEnumerator displays;
         qb::TimerScreen screen(app.appearance(), app.timer(), app.settings(), app.history(),
                                app.achievements(), app.audio(), app.sessionRecorder(),
-                               windowManager, displays);
+                               app.updateChecker(), app.ratingPrompt(), app.logo(), windowManager,
+                               displays);
         screen.setSystemLanguages([] { return QStringList{QStringLiteral("de-DE")}; });
         screen.resize(800, 600);
         screen.show();
@@ -757,7 +758,8 @@ TEST(TimerScreenStart, AnUnreadablePreferenceFileIsToldOnScreenAndNeverWrittenOv
     qb::FakeDisplayEnumerator displays;
     displays.setDisplays({display("one", 1920, 1080, 0)});
     qb::TimerScreen screen(app.appearance(), app.timer(), app.settings(), app.history(),
-                           app.achievements(), app.audio(), app.sessionRecorder(), windowManager,
+                           app.achievements(), app.audio(), app.sessionRecorder(),
+                           app.updateChecker(), app.ratingPrompt(), app.logo(), windowManager,
                            displays);
     screen.resize(800, 600);
     screen.show();
