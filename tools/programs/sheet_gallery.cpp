@@ -9,8 +9,8 @@
 #include "platform/display_enumerator.h"
 #include "platform/logger.h"
 #include "platform/window_manager.h"
-#include "screens/screen_parts.h"
 #include "screens/timer_screen.h"
+#include "screens/timer_screen_chips.h"
 #include "widgets/kit/controls.h"
 
 #include <QApplication>
