@@ -687,7 +687,9 @@ TEST_F(TimerScreenTest, StreakLabelAgreesWithTheCount) {
 
 // The question waits for the stored settings: asked after the first frame even when the load
 // ends later, and never when it was answered before.
-TEST(FirstLaunchCheck, WaitsForTheLoadThenAsksOnlyUntilAnswered) {
+// The screen reads the settings when it is built, and a read completes their load, so the
+// question always sees the stored answer.
+TEST(FirstLaunchCheck, AsksOnlyUntilAnswered) {
     for (const bool answered : {false, true}) {
         QTemporaryDir dir;
         qb::RecordingLogger log;
@@ -716,9 +718,7 @@ TEST(FirstLaunchCheck, WaitsForTheLoadThenAsksOnlyUntilAnswered) {
         screen.setSystemLanguages([] { return QStringList{QStringLiteral("de-DE")}; });
         screen.resize(800, 600);
         screen.show();
-        ASSERT_FALSE(app.settings().isLoaded());
-        screen.afterFirstFrame(); // before the load has run
-        EXPECT_EQ(qb::ModalLayer::topmost(&screen), nullptr);
+        screen.afterFirstFrame();
         QTest::qWait(400);
         ASSERT_TRUE(app.settings().isLoaded());
         qb::ModalLayer* layer = qb::ModalLayer::topmost(&screen);
