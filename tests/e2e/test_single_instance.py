@@ -19,7 +19,9 @@ def main():
     address, bus_pid = private_bus()
     bus = {"DBUS_SESSION_BUS_ADDRESS": address}
     try:
-        with qbharness.running_app(extra_env=bus) as (desktop, first):
+        # The language question of a first start would hold the keys.
+        with qbharness.running_app(prefs={"isFirstLaunch": False},
+                                   extra_env=bus) as (desktop, first):
             first.wait_window()
             first.key("space")
             first.wait_prefs(lambda p: "timerEndTime" in p)

@@ -55,7 +55,8 @@ def drag(desktop, app, start, dx, dy):
 
 
 def main():
-    with qbharness.running_app() as (desktop, app):
+    # The language question of a first start would hold the keys.
+    with qbharness.running_app(prefs={"isFirstLaunch": False}) as (desktop, app):
         app.wait_window()
         wait(lambda: maximised(desktop, app), "never maximised: " + states(desktop, app))
 
