@@ -57,7 +57,9 @@ def check_files(usr):
 
 
 def run_installed(usr):
-    with qbharness.running_app(program=os.path.join(usr, "bin", "quibora")) as (desktop, app):
+    # The language question of a first start would hold the keys.
+    with qbharness.running_app(program=os.path.join(usr, "bin", "quibora"),
+                               prefs={"isFirstLaunch": False}) as (desktop, app):
         app.wait_window()
         # Window and application identity for the desktop: the class that StartupWMClass names.
         wm_class = subprocess.run(["xprop", "-id", app.window, "WM_CLASS"], env=desktop.env,

@@ -183,8 +183,8 @@ def five_sessions_then_later():
 
 
 def no_thanks_across_a_restart():
-    # Four sessions behind, a five-second fifth one.
-    short = dict(totalCompletedSessions=4, timerTotalSeconds=5, timerRemainingSeconds=5)
+    # Four sessions behind, a fifth one paused five seconds before its end.
+    short = dict(totalCompletedSessions=4, timerTotalSeconds=60, timerRemainingSeconds=5)
     run = Run(focus_prefs(**short), software_centre=True)
     try:
         run.finish_session(5, 5)
@@ -195,7 +195,7 @@ def no_thanks_across_a_restart():
     finally:
         run.close()
     # The next start, from what the first one stored.
-    kept.update(timerTotalSeconds=5, timerRemainingSeconds=5, timerIsBreak=False)
+    kept.update(timerTotalSeconds=60, timerRemainingSeconds=5, timerIsBreak=False)
     kept.pop("timerEndTime", None)
     run = Run(kept, software_centre=True)
     try:
@@ -206,7 +206,7 @@ def no_thanks_across_a_restart():
 
 
 def rate_now(software_centre):
-    short = dict(totalCompletedSessions=4, timerTotalSeconds=5, timerRemainingSeconds=5)
+    short = dict(totalCompletedSessions=4, timerTotalSeconds=60, timerRemainingSeconds=5)
     run = Run(focus_prefs(**short), software_centre=software_centre)
     try:
         run.finish_session(5, 5)
