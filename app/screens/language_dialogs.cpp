@@ -9,6 +9,7 @@
 #include "widgets/kit/controls.h"
 #include "widgets/kit/icon_font.h"
 #include "widgets/kit/modal_layer.h"
+#include "widgets/kit/scroll_list.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -34,15 +35,8 @@ QColor withAlpha(QRgb c, qreal alpha) {
 }
 
 QScrollArea* scrollList(QWidget* rows) {
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea* scroll = makeScrollList(rows);
     scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    rows->setAutoFillBackground(false);
-    scroll->setWidget(rows);
     return scroll;
 }
 

@@ -10,6 +10,7 @@
 #include "widgets/kit/flow_layout.h"
 #include "widgets/kit/icon_font.h"
 #include "widgets/kit/modal_layer.h"
+#include "widgets/kit/scroll_list.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -35,18 +36,11 @@ void describeRow(ListTile* row) {
         row->value().isEmpty() ? row->title() : row->title() + QStringLiteral(", ") + row->value());
 }
 
-// A scrolling list of a fixed size, without a frame, on the dialog's own colour.
+// A scrolling list of a fixed size on the dialog's own colour.
 QScrollArea* fixedList(QWidget* rows, int width, int height) {
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea* scroll = makeScrollList(rows);
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFixedSize(width, height);
-    scroll->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    rows->setAutoFillBackground(false);
-    scroll->setWidget(rows);
     return scroll;
 }
 

@@ -114,8 +114,7 @@ void ElidedText::setColor(const QColor& color) {
 }
 
 QSize ElidedText::sizeHint() const {
-    const QFontMetrics fm(_font);
-    return {fm.horizontalAdvance(oneLine(_text)), fm.height()};
+    return {textAdvance(_font, oneLine(_text)), QFontMetrics(_font).height()};
 }
 
 QSize ElidedText::minimumSizeHint() const {

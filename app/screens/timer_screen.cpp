@@ -15,6 +15,7 @@
 #include "widgets/kit/cross_fade_slot.h"
 #include "widgets/kit/icon_font.h"
 #include "widgets/kit/modal_layer.h"
+#include "widgets/kit/scroll_list.h"
 #include "widgets/kit/toast_queue.h"
 #include "widgets/kit/window_drag.h"
 #include "widgets/kit/wrapped_text.h"
@@ -86,21 +87,11 @@ TimerScreen::TimerScreen(AppearanceController& appearance, TimerProvider& timer,
     setAttribute(Qt::WA_OpaquePaintEvent);
 
     // Centre: the mascot square and the session counter, scrollable in a low window.
-    _scroll = new QScrollArea(this);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setFocusPolicy(Qt::NoFocus);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->setAutoFillBackground(false);
-    _scroll->viewport()->setAutoFillBackground(false);
-    _scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
-        "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 60); border-radius: 2px;"
-        " min-height: 24px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     _centre = new QWidget;
-    _centre->setAutoFillBackground(false);
-    _scroll->setWidget(_centre);
+    _scroll = makeScrollList(_centre, this);
+    _scroll->setFocusPolicy(Qt::NoFocus);
+    // The layout places the centre itself (see resizeEvent).
+    _scroll->setWidgetResizable(false);
     _mascot = new QWidget(_centre);
     _ring = new QuiboRing(_mascot);
     _ring->setMaskedToOutline(true);

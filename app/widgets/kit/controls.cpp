@@ -48,6 +48,10 @@ QFont kitFont(int pixelSize, QFont::Weight weight) {
     return f;
 }
 
+int textAdvance(const QFont& font, const QString& text) {
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+}
+
 QLabel* makeText(const QString& text, int pixelSize, const QColor& color, QFont::Weight weight,
                  QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -202,8 +206,8 @@ void PillChip::setFontPixelSize(int pixelSize) {
 }
 
 QSize PillChip::sizeHint() const {
-    const QFontMetrics fm(kitFont(_fontPx, QFont::Medium));
-    return {fm.horizontalAdvance(text()) + 2 * _padX, fm.height() + 2 * _padY};
+    const QFont font = kitFont(_fontPx, QFont::Medium);
+    return {textAdvance(font, text()) + 2 * _padX, QFontMetrics(font).height() + 2 * _padY};
 }
 
 void PillChip::paintEvent(QPaintEvent*) {
@@ -286,8 +290,8 @@ void FilledButton::setFont(int pixelSize, QFont::Weight w) {
 }
 
 QSize FilledButton::sizeHint() const {
-    const QFontMetrics fm(kitFont(_fontPx, _weight));
-    return {fm.horizontalAdvance(text()) + 48, fm.height() + 2 * _padY};
+    const QFont font = kitFont(_fontPx, _weight);
+    return {textAdvance(font, text()) + 48, QFontMetrics(font).height() + 2 * _padY};
 }
 
 QSize FilledButton::minimumSizeHint() const {
@@ -394,8 +398,8 @@ void TextButton::setFontPixelSize(int pixelSize) {
 }
 
 QSize TextButton::sizeHint() const {
-    const QFontMetrics fm(kitFont(_fontPx, QFont::Medium));
-    return {fm.horizontalAdvance(text()) + 24, std::max(fm.height() + 16, 36)};
+    const QFont font = kitFont(_fontPx, QFont::Medium);
+    return {textAdvance(font, text()) + 24, std::max(QFontMetrics(font).height() + 16, 36)};
 }
 
 void TextButton::paintEvent(QPaintEvent*) {
@@ -541,10 +545,10 @@ int ListTile::textBlockHeight() const {
 QSize ListTile::sizeHint() const {
     int h = std::max({textBlockHeight(), int(std::ceil(_leadingSize.height())),
                       _trailing ? _trailingSize : 0, _chevron ? 24 : 0});
-    const QFontMetrics fm(kitFont(_titlePx, _titleWeight));
-    int w = fm.horizontalAdvance(text()) + _padding.left() + _padding.right();
+    int w =
+        textAdvance(kitFont(_titlePx, _titleWeight), text()) + _padding.left() + _padding.right();
     if (!_value.isEmpty())
-        w += kGap + QFontMetrics(kitFont(16)).horizontalAdvance(_value);
+        w += kGap + textAdvance(kitFont(16), _value);
     if (_leading)
         w += int(std::ceil(_leadingSize.width())) + kLeadingGap;
     return {w, h + _padding.top() + _padding.bottom()};

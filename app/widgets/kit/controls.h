@@ -26,6 +26,9 @@ void setTextColor(QLabel* label, const QColor& color);
 
 // The application font at a pixel size and weight.
 QFont kitFont(int pixelSize, QFont::Weight weight = QFont::Normal);
+// The width a text needs, rounded up: a width rounded to the nearest pixel may be a fraction
+// short and have the text elided.
+int textAdvance(const QFont& font, const QString& text);
 
 // Fills a rounded pill (ends of half its height) with no outline.
 void paintPill(QPainter& p, const QRectF& r, const QColor& fill);

@@ -1,6 +1,7 @@
 #include "modal_layer.h"
 
 #include "providers/appearance_controller.h"
+#include "scroll_list.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -28,21 +29,7 @@ public:
           _roundBottom(roundBottom) {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        _scroll = new QScrollArea(this);
-        _scroll->setFrameShape(QFrame::NoFrame);
-        _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        _scroll->setWidgetResizable(true);
-        _scroll->setAutoFillBackground(false);
-        _scroll->viewport()->setAutoFillBackground(false);
-        _scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
-            "QScrollBar:vertical { background: transparent; width: 8px; margin: 6px 2px 6px 0; }"
-            "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 70);"
-            " border-radius: 3px; min-height: 24px; }"
-            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
-        _scroll->setWidget(content);
-        // The scroll area fills its widget's background by default; the panel paints instead.
-        content->setAutoFillBackground(false);
+        _scroll = makeScrollList(content, this);
         layout->addWidget(_scroll);
     }
 

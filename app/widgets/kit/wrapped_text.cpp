@@ -39,8 +39,8 @@ int WrappedText::heightForWidth(int width) const {
 }
 
 QSize WrappedText::sizeHint() const {
-    const QFontMetrics fm(kitFont(_pixelSize));
-    return {fm.horizontalAdvance(_text), fm.height()};
+    const QFont font = kitFont(_pixelSize);
+    return {textAdvance(font, _text), QFontMetrics(font).height()};
 }
 
 void WrappedText::paintEvent(QPaintEvent*) {

@@ -67,6 +67,21 @@ TEST(PillChip, SelectedChipUsesAccentAndEyeTextOthersCardAndWhite) {
     }
 }
 
+TEST(KitText, AControlAtItsOwnWidthShowsItsWholeText) {
+    // A width rounded to the nearest pixel left short words a fraction short, and elided.
+    for (const int px : {13, 14, 15, 16, 20})
+        for (const QFont::Weight weight : {QFont::Normal, QFont::Medium, QFont::DemiBold}) {
+            const QFont font = qb::kitFont(px, weight);
+            const QFontMetricsF metrics(font);
+            for (const char* word : {"Study", "Work", "Exercise", "Yoga", "Two lines", "Later"}) {
+                const QString text = QString::fromLatin1(word);
+                EXPECT_EQ(metrics.elidedText(text, Qt::ElideRight, qb::textAdvance(font, text)),
+                          text)
+                    << word << " at " << px;
+            }
+        }
+}
+
 TEST(PillChip, LongPressReplacesTheClickOnlyWhenSomeoneListens) {
     qb::PillChip chip(QStringLiteral("Work"), kColors);
     chip.resize(chip.sizeHint());

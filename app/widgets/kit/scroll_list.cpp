@@ -1,0 +1,27 @@
+#include "widgets/kit/scroll_list.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace qb {
+
+QScrollArea* makeScrollList(QWidget* content, QWidget* parent) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 6px 2px 6px 0; }"
+        "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 70);"
+        " border-radius: 3px; min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+    scroll->setWidget(content);
+    // setWidget turns the content's background filling on; the parent paints instead.
+    content->setAutoFillBackground(false);
+    return scroll;
+}
+
+} // namespace qb
