@@ -227,6 +227,14 @@ int ModalLayer::contentHeightFor(int width) const {
     return std::clamp(h, _content->minimumHeight(), _content->maximumHeight());
 }
 
+void ModalLayer::setPanelGeometry(const QRect& geometry, int contentHeight) {
+    // Content that fits shows no scroll bar: the bar's width would narrow and rewrap the text,
+    // which then would not fit.
+    _panel->scrollArea()->setVerticalScrollBarPolicy(
+        contentHeight > geometry.height() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    _panel->setGeometry(geometry);
+}
+
 int ModalLayer::contentWidthHint() const {
     const int w = _content->sizeHint().expandedTo(_content->minimumSizeHint()).width();
     return std::clamp(w, _content->minimumWidth(), _content->maximumWidth());
@@ -376,8 +384,9 @@ void BottomSheet::setMaxWidth(int width) {
 void BottomSheet::placePanel(qreal progress) {
     const int w = _maxWidth > 0 ? std::min(_maxWidth, width()) : width();
     const int cap = qFloor(height() * _maxHeightFraction);
-    const int h = std::min(contentHeightFor(w), cap);
-    panel()->setGeometry((width() - w) / 2, height() - qRound(h * progress), w, h);
+    const int needed = contentHeightFor(w);
+    const int h = std::min(needed, cap);
+    setPanelGeometry(QRect((width() - w) / 2, height() - qRound(h * progress), w, h), needed);
 }
 
 CenteredDialog::CenteredDialog(QWidget* host, QWidget* content, QRgb background)
@@ -406,8 +415,9 @@ void CenteredDialog::placePanel(qreal progress) {
     const int availH = std::max(0, height() - 2 * kInsetY);
     const int w = std::min(_width > 0 ? _width : contentWidthHint(), availW);
     const int cap = _maxHeight > 0 ? std::min(_maxHeight, availH) : availH;
-    const int h = std::min(contentHeightFor(w), cap);
-    panel()->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+    const int needed = contentHeightFor(w);
+    const int h = std::min(needed, cap);
+    setPanelGeometry(QRect((width() - w) / 2, (height() - h) / 2, w, h), needed);
     // Fades in; the effect is dropped once fully shown, as it renders through an offscreen copy.
     if (progress >= 1) {
         panel()->setGraphicsEffect(nullptr);

@@ -80,6 +80,8 @@ protected:
     qreal progress() const { return _progress; }
     // Height the content wants at the given panel width (before any scrolling).
     int contentHeightFor(int width) const;
+    // Places the panel; the content scrolls only when it needs more than the panel's height.
+    void setPanelGeometry(const QRect& geometry, int contentHeight);
     // Width the content asks for.
     int contentWidthHint() const;
     void setEasing(const QEasingCurve& openCurve, const QEasingCurve& closeCurve);

@@ -1,4 +1,5 @@
 #include "widgets/kit/modal_layer.h"
+#include "widgets/kit/wrapped_text.h"
 
 #include "support/test_support.h"
 
@@ -249,6 +250,26 @@ TEST_F(ModalLayerTest, DialogIsCentredAtItsWidthWithinTheInsets) {
     EXPECT_EQ(panel->geometry(), QRect(50, 225, 300, 150));
     dialog->setPanelWidth(1000); // narrowed to the host minus the insets
     EXPECT_EQ(panel->geometry().width(), 400 - 2 * qb::CenteredDialog::kInsetX);
+}
+
+TEST_F(ModalLayerTest, WrappedTextThatFitsShowsNoScrollBar) {
+    // A scroll bar would narrow the text, which then wraps once more and no longer fits.
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 24, 24, 24);
+    auto* text = new qb::WrappedText(14);
+    text->setText(QStringLiteral("If you like the app, please take a moment to rate it. Your "
+                                 "feedback helps a lot!"));
+    column->addWidget(text);
+    column->addWidget(box(100, 120));
+    auto* dialog = openLayer<qb::CenteredDialog>(content);
+    for (const int width : {200, 240, 260, 280, 300, 320}) {
+        dialog->setPanelWidth(width);
+        QTest::qWait(10);
+        auto* scroll = dialog->findChild<QScrollArea*>();
+        EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << width;
+        EXPECT_EQ(content->height(), scroll->viewport()->height()) << width;
+    }
 }
 
 } // namespace
