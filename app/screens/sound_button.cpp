@@ -104,16 +104,33 @@ VolumeBar::VolumeBar(QWidget* parent) : QWidget(parent) {
 void VolumeBar::setColors(const AppColors& colors) {
     _surface = rgba(colors.surface);
     _speaker->setColor(rgba(colors.text));
-    const QString accent = rgba(colors.accent).name(QColor::HexArgb);
+    _accent = rgba(colors.accent);
+    styleSlider();
+    update();
+}
+
+void VolumeBar::styleSlider() {
+    // The style sheet's sub-page is the groove left of the handle even when the slider runs
+    // from the right, so there the filled part is the add-page.
+    const QString accent = _accent.name(QColor::HexArgb);
+    const QString empty = QStringLiteral("rgba(255, 255, 255, 51)");
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
     _slider->setStyleSheet(
         QStringLiteral("QSlider::groove:horizontal { height: 4px; border-radius: 2px;"
-                       " background: rgba(255, 255, 255, 51); }"
+                       " background: %2; }"
                        "QSlider::sub-page:horizontal { height: 4px; border-radius: 2px;"
-                       " background: %1; }"
+                       " background: %3; }"
+                       "QSlider::add-page:horizontal { height: 4px; border-radius: 2px;"
+                       " background: %4; }"
                        "QSlider::handle:horizontal { width: 14px; height: 14px; margin: -5px 0;"
                        " border-radius: 7px; background: %1; }")
-            .arg(accent));
-    update();
+            .arg(accent, empty, rtl ? empty : accent, rtl ? accent : empty));
+}
+
+void VolumeBar::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange && _accent.isValid())
+        styleSlider();
 }
 
 void VolumeBar::setVolume(double volume) {

@@ -59,9 +59,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void styleSlider();
+
     QColor _surface;
+    QColor _accent;
     IconView* _speaker;
     QSlider* _slider;
 };

@@ -10,6 +10,8 @@
 #include "platform/url_opener.h"
 #include "platform/window_manager.h"
 #include "screens/timer_screen.h"
+#include "widgets/quibo_face.h"
+#include "widgets/quibo_ring.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -89,6 +91,9 @@ QImage render(int theme, const QString& language, Prompt prompt, QSize size) {
     root.show();
     wait(50); // the stores load
     root.afterFirstFrame();
+    // Drawn off screen, where the window is never exposed and so never counts as seen.
+    root.screen()->face()->setSeen(true);
+    root.screen()->ring()->setSeen(true);
     if (prompt == Prompt::RateDialog)
         emit app.sessionRecorder().focusSessionRecorded();
     wait(700); // the fade, the dialog's opening and the mouth settle

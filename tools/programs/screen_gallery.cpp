@@ -13,6 +13,8 @@
 #include "screens/timer_screen.h"
 #include "widgets/kit/controls.h"
 #include "widgets/kit/toast_queue.h"
+#include "widgets/quibo_face.h"
+#include "widgets/quibo_ring.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -114,6 +116,9 @@ QImage render(const Scene& s) {
     root.show();
     wait(50); // the stores load
     root.afterFirstFrame();
+    // Drawn off screen, where the window is never exposed and so never counts as seen.
+    root.screen()->face()->setSeen(true);
+    root.screen()->ring()->setSeen(true);
     qb::TimerScreen* screen = root.screen();
     if (s.running)
         app.timer().toggleTimer();

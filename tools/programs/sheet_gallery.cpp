@@ -12,6 +12,8 @@
 #include "screens/timer_screen.h"
 #include "screens/timer_screen_chips.h"
 #include "widgets/kit/controls.h"
+#include "widgets/quibo_face.h"
+#include "widgets/quibo_ring.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -108,6 +110,9 @@ QImage render(const Scene& s) {
     root.show();
     wait(50); // the stores load
     root.afterFirstFrame();
+    // Drawn off screen, where the window is never exposed and so never counts as seen.
+    root.screen()->face()->setSeen(true);
+    root.screen()->ring()->setSeen(true);
     qb::TimerScreen* screen = root.screen();
     if (s.sheet == Sheet::statistics)
         screen->streakChip()->click();
