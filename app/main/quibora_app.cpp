@@ -139,8 +139,8 @@ StoreReviewService& QuiboraApp::storeReview() {
 
 RatingPrompt& QuiboraApp::ratingPrompt() {
     if (!_ratingPrompt)
-        _ratingPrompt = std::make_unique<RatingPrompt>(
-            prefs(), storeReview(), [this] { return sessionRecorder().completedSessions(); });
+        _ratingPrompt = std::make_unique<RatingPrompt>(prefs(), storeReview(),
+                                                       sessionRecorder().completedSessionCounter());
     return *_ratingPrompt;
 }
 

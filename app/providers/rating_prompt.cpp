@@ -3,19 +3,13 @@
 namespace qb {
 
 RatingPrompt::RatingPrompt(PreferenceStore& prefs, StoreReviewService& review,
-                           std::function<qint64()> completedSessions, QObject* parent)
-    : QObject(parent), _prefs(prefs), _review(review),
-      _completedSessions(std::move(completedSessions)) {
-    if (!_completedSessions)
-        _completedSessions = [this] {
-            return _prefs.getInt(QString::fromLatin1(kCountKey)).value_or(0);
-        };
-}
+                           CompletedSessions& completed, QObject* parent)
+    : QObject(parent), _prefs(prefs), _review(review), _completed(completed) {}
 
 bool RatingPrompt::isDue() const {
     if (_prefs.getBool(QString::fromLatin1(kRatedKey)).value_or(false))
         return false;
-    return _completedSessions() >= kThreshold;
+    return _completed.count() >= kThreshold;
 }
 
 void RatingPrompt::rateNow() {
@@ -30,7 +24,7 @@ void RatingPrompt::rateNow() {
 }
 
 void RatingPrompt::later() {
-    _prefs.setInt(QString::fromLatin1(kCountKey), 0);
+    _completed.reset();
 }
 
 void RatingPrompt::never() {

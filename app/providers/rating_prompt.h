@@ -1,12 +1,10 @@
 #pragma once
 
 #include "platform/store_review.h"
+#include "providers/completed_sessions.h"
 #include "providers/preference_store.h"
-#include "providers/session_recorder.h"
 
 #include <QObject>
-
-#include <functional>
 
 namespace qb {
 
@@ -16,15 +14,15 @@ namespace qb {
 class RatingPrompt final : public QObject {
     Q_OBJECT
 public:
-    // Written by the session recorder after every finished focus session; "Later" sets it to 0.
-    static constexpr const char* kCountKey = SessionRecorder::kCompletedSessionsKey;
+    // Raised by the session recorder after every finished focus session; "Later" sets it to 0.
+    static constexpr const char* kCountKey = CompletedSessions::kKey;
     static constexpr const char* kRatedKey = "hasRated";
     static constexpr qint64 kThreshold = 5;
 
-    // `completedSessions` gives the count of finished focus sessions (the session recorder's);
-    // when not given it is read from the preference store.
-    RatingPrompt(PreferenceStore& prefs, StoreReviewService& review,
-                 std::function<qint64()> completedSessions = {}, QObject* parent = nullptr);
+    // `completed` is the session recorder's count of finished focus sessions. All three must
+    // outlive the prompt.
+    RatingPrompt(PreferenceStore& prefs, StoreReviewService& review, CompletedSessions& completed,
+                 QObject* parent = nullptr);
 
     // Five or more sessions counted and never rated or declined.
     bool isDue() const;
@@ -40,7 +38,7 @@ public:
 private:
     PreferenceStore& _prefs;
     StoreReviewService& _review;
-    std::function<qint64()> _completedSessions;
+    CompletedSessions& _completed;
 };
 
 } // namespace qb

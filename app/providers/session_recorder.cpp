@@ -1,15 +1,12 @@
 #include "providers/session_recorder.h"
 
-#include <algorithm>
-#include <limits>
-
 namespace qb {
 
 SessionRecorder::SessionRecorder(TimerProvider& timer, SettingsProvider& settings,
                                  HistoryProvider& history, AchievementsProvider& achievements,
                                  AudioProvider& audio, PreferenceStore& prefs, QObject* parent)
     : QObject(parent), _timer(timer), _settings(settings), _history(history),
-      _achievements(achievements), _audio(audio), _prefs(prefs) {}
+      _achievements(achievements), _audio(audio), _prefs(prefs), _completed(prefs) {}
 
 SessionRecorder::~SessionRecorder() {
     if (!_registered)
@@ -61,15 +58,8 @@ void SessionRecorder::recordCompletedSession(bool wasBreak) {
     QMetaObject::invokeMethod(this, &SessionRecorder::_finishRecording, Qt::QueuedConnection);
 }
 
-int SessionRecorder::completedSessions() const {
-    const qint64 stored = _prefs.getInt(QString::fromLatin1(kCompletedSessionsKey)).value_or(0);
-    return int(std::clamp<qint64>(stored, 0, std::numeric_limits<int>::max()));
-}
-
 void SessionRecorder::_finishRecording() {
-    const int count = completedSessions();
-    if (count < std::numeric_limits<int>::max())
-        _prefs.setInt(QString::fromLatin1(kCompletedSessionsKey), count + 1);
+    _completed.increment();
     const QList<Achievement> unlocked = _achievements.checkAchievements();
     if (!unlocked.isEmpty())
         emit achievementUnlocked(unlocked.first());

@@ -2,6 +2,7 @@
 
 #include "providers/achievements_provider.h"
 #include "providers/audio_provider.h"
+#include "providers/completed_sessions.h"
 #include "providers/history_provider.h"
 #include "providers/preference_store.h"
 #include "providers/settings_provider.h"
@@ -21,8 +22,7 @@ namespace qb {
 class SessionRecorder final : public QObject {
     Q_OBJECT
 public:
-    // The stored count of all focus sessions ever completed; the rating prompt reads it too.
-    static constexpr const char* kCompletedSessionsKey = "totalCompletedSessions";
+    static constexpr const char* kCompletedSessionsKey = CompletedSessions::kKey;
 
     // The stores must outlive the recorder.
     SessionRecorder(TimerProvider& timer, SettingsProvider& settings, HistoryProvider& history,
@@ -42,7 +42,9 @@ public:
     void recordCompletedSession(bool wasBreak);
 
     // All focus sessions completed so far ("totalCompletedSessions"; absent reads as 0).
-    int completedSessions() const;
+    int completedSessions() const { return _completed.count(); }
+    // The counter itself, shared with the rating prompt.
+    CompletedSessions& completedSessionCounter() { return _completed; }
     // False when the preference file could not be read: this run's records stay in memory.
     bool changesAreSaved() const { return !_prefs.savingDisabled(); }
 
@@ -62,6 +64,7 @@ private:
     AchievementsProvider& _achievements;
     AudioProvider& _audio;
     PreferenceStore& _prefs;
+    CompletedSessions _completed;
     bool _registered = false;
 };
 

@@ -180,22 +180,24 @@ protected:
     // A new program start on the same preference file.
     void restart() {
         prompt.reset();
+        completed.reset();
         if (prefs)
             prefs->flush();
         prefs = std::make_unique<qb::PreferenceStore>(dir.path() + QStringLiteral("/p.json"), log);
         qbtest::drainEvents();
-        prompt = std::make_unique<RatingPrompt>(*prefs, review);
+        completed = std::make_unique<qb::CompletedSessions>(*prefs);
+        prompt = std::make_unique<RatingPrompt>(*prefs, review, *completed);
     }
     void finishSessions(int n) {
-        const QString key = QString::fromLatin1(RatingPrompt::kCountKey);
         for (int i = 0; i < n; ++i)
-            prefs->setInt(key, prefs->getInt(key).value_or(0) + 1);
+            completed->increment();
     }
 
     QTemporaryDir dir;
     qb::RecordingLogger log;
     qbtest::FakeStoreReview review;
     std::unique_ptr<qb::PreferenceStore> prefs;
+    std::unique_ptr<qb::CompletedSessions> completed;
     std::unique_ptr<RatingPrompt> prompt;
 };
 
