@@ -471,18 +471,6 @@ const S& catalogFor(const QString& languageCode) {
     return *slot;
 }
 
-bool SDelegate::isSupported(const QLocale& locale) const {
-    return isSupportedLanguage(languageCodeOf(locale));
-}
-
-std::unique_ptr<S> SDelegate::load(const QLocale& locale) const {
-    return lookupS(languageCodeOf(locale));
-}
-
-bool SDelegate::shouldReload(const SDelegate& /*old*/) const {
-    return false;
-}
-
 QString resolvePreferredLanguage(const QStringList& preferredLanguages) {
     for (const QString& tag : preferredLanguages) {
         const QString code = languageOfTag(tag);

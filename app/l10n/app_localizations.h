@@ -361,13 +361,6 @@ std::unique_ptr<S> lookupS(const QString& languageCode);
 // so a reference to it never dangles; an unsupported code gives the English one.
 const S& catalogFor(const QString& languageCode);
 
-// The catalog's loader, as the localization mechanism sees it: only supported languages load.
-class SDelegate {
-public:
-    bool isSupported(const QLocale& locale) const;
-    std::unique_ptr<S> load(const QLocale& locale) const;
-    bool shouldReload(const SDelegate& old) const;
-};
 
 // The language to use while none is chosen: the first of the system's preferred languages
 // (e.g. QLocale::system().uiLanguages()) whose language code is supported, else "en".

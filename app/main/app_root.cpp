@@ -14,8 +14,13 @@ namespace qb {
 
 namespace {
 // The whole program follows the appearance: palette, text direction and the script's font.
+// The toolkit's theme for the colours in effect (mid-transition too).
+void applyTheme(AppearanceController& appearance) {
+    QApplication::setPalette(AppTheme::themeFromColors(appearance.colors()).palette);
+}
+
 void applyAppearance(AppearanceController& appearance, const QFont& baseFont) {
-    QApplication::setPalette(AppTheme::paletteFor(appearance.colors()));
+    applyTheme(appearance);
     QApplication::setLayoutDirection(appearance.layoutDirection());
     QApplication::setFont(fontForLanguage(baseFont, appearance.languageCode()));
 }
@@ -34,7 +39,7 @@ AppRoot::AppRoot(QuiboraApp& app, WindowManager& windowManager, DisplayEnumerato
     applyAppearance(appearance, baseFont);
     // Connected before the screen exists, so the screen sees the new font and direction.
     connect(&appearance, &AppearanceController::colorsChanged, this,
-            [&appearance] { QApplication::setPalette(AppTheme::paletteFor(appearance.colors())); });
+            [&appearance] { applyTheme(appearance); });
     connect(&appearance, &AppearanceController::languageChanged, this,
             [&appearance, baseFont] { applyAppearance(appearance, baseFont); });
     setFocusPolicy(Qt::NoFocus);

@@ -164,18 +164,6 @@ TEST(LookupS, UnsupportedCodeIsAnErrorNamingTheLocale) {
     }
 }
 
-TEST(SDelegate, LoadsByLanguageCodeOnly) {
-    const SDelegate delegate;
-    EXPECT_TRUE(delegate.isSupported(QLocale("de_CH")));
-    EXPECT_TRUE(delegate.isSupported(QLocale("zh_TW")));
-    EXPECT_FALSE(delegate.isSupported(QLocale("sv_SE")));
-    EXPECT_FALSE(delegate.isSupported(QLocale::c()));
-    EXPECT_TRUE(dynamic_cast<SPt*>(delegate.load(QLocale("pt_PT")).get()));
-    EXPECT_TRUE(dynamic_cast<SZh*>(delegate.load(QLocale("zh_TW")).get()));
-    EXPECT_THROW(delegate.load(QLocale("sv_SE")), UnsupportedLocaleError);
-    EXPECT_FALSE(delegate.shouldReload(SDelegate{}));
-}
-
 TEST(ResolvePreferredLanguage, FirstSupportedLanguageOfTheListElseEnglish) {
     struct Case {
         QStringList preferred;
