@@ -111,6 +111,20 @@ class Reader:
                 raise AssertionError(f"no accessible named {name!r}; seen: {names}")
             time.sleep(0.2)
 
+    def unnamed_controls(self):
+        """Showing controls a screen reader could only announce by their role."""
+        roles = {"push button", "toggle button", "check box", "radio button", "slider", "text",
+                 "list item", "combo box"}
+        found = []
+        for node in self.all():
+            try:
+                if (node.getRoleName() in roles and not node.name.strip()
+                        and node.getState().contains(self.pyatspi.STATE_SHOWING)):
+                    found.append(node.getRoleName())
+            except Exception:
+                continue
+        return found
+
     def absent(self, name, timeout=5):
         deadline = time.time() + timeout
         while time.time() < deadline:

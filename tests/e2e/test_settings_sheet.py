@@ -20,8 +20,13 @@ def main():
         app.wait_window()
         reader = qba11y.Reader()
 
+        # Every control a screen reader meets has a name: on the screen and in the sheet.
+        reader.find("Settings", role="push button")
+        assert not reader.unnamed_controls(), reader.unnamed_controls()
         # A screen reader's path: the gear by name, then a quick choice by name.
         reader.press(reader.find("Settings", role="push button"))
+        reader.find("Break Duration, 5 min")
+        assert not reader.unnamed_controls(), reader.unnamed_controls()
         reader.press(reader.find("Break Duration, 5 min"))
         reader.press(reader.find("10 min", role="push button"))
         app.wait_prefs(lambda p: p.get("Study_breakDuration") == 10)
@@ -29,7 +34,9 @@ def main():
 
         # Real input: click the focus row, click into the field, type 50 and press Enter.
         qba11y.click(desktop, reader.centre(reader.find("Focus Duration, 25 min")))
-        qba11y.click(desktop, reader.centre(reader.find("Custom (1-180 min)", role="text")))
+        field = reader.find("Custom (1-180 min)", role="text")
+        assert not reader.unnamed_controls(), reader.unnamed_controls()
+        qba11y.click(desktop, reader.centre(field))
         app.desktop.xdotool("type", "--delay", "50", "50")
         app.desktop.xdotool("key", "Return")
         prefs = app.wait_prefs(lambda p: p.get("Study_focusDuration") == 50)
