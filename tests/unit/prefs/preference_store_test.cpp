@@ -217,6 +217,10 @@ TEST(PreferenceDurability, TheFolderIsSyncedAfterTheRename) {
     writeAll(file, R"({"qb.a": 1})");
     const QString trace = dir.filePath("trace.txt");
     QProcess p;
+    // LeakSanitizer cannot run under a tracer; the writer's leaks are checked elsewhere.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
+    p.setProcessEnvironment(env);
     p.start("strace", {"-f", "-qq", "-o", trace, "-e",
                        "trace=openat,open,rename,renameat,renameat2,linkat,fsync,fdatasync,close",
                        qbtest::testBinDir() + "/pref_once", file, "b", "2"});
