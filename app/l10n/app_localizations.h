@@ -361,7 +361,6 @@ std::unique_ptr<S> lookupS(const QString& languageCode);
 // so a reference to it never dangles; an unsupported code gives the English one.
 const S& catalogFor(const QString& languageCode);
 
-
 // The language to use while none is chosen: the first of the system's preferred languages
 // (e.g. QLocale::system().uiLanguages()) whose language code is supported, else "en".
 QString resolvePreferredLanguage(const QStringList& preferredLanguages);
