@@ -52,6 +52,8 @@ public:
     // Lets the user pick an audio file and makes it the user's sound (replacing the previous
     // one) and the chosen sound. Finishes when the dialog answers.
     void addSound() { _library.addSound(); }
+    // The picked file is still being copied into the library.
+    bool isAddingSound() const { return _library.isAddingSound(); }
 
     // Chooses a sound, or no sound. Returns false when playback should have switched but the
     // library is empty.

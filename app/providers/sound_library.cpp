@@ -3,17 +3,21 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <memory>
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QPointer>
+#include <QPromise>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QThreadPool>
 
 namespace qb {
 
@@ -325,7 +329,10 @@ int SoundLibrary::_getIconForSound(const QString& baseName) {
 }
 
 void SoundLibrary::addSound() {
+    if (_adding)
+        return;
     _log.line(QStringLiteral("Opening file picker for new sound..."));
+    _adding = true;
     QPointer<SoundLibrary> self(this);
     try {
         _picker.pickFile(kPickerExtensions, [self](const FilePickResult& picked) {
@@ -334,7 +341,13 @@ void SoundLibrary::addSound() {
         });
     } catch (const std::exception& e) {
         _log.line(QStringLiteral("Error adding sound: ") + errorText(e));
+        _endAddSound();
     }
+}
+
+void SoundLibrary::_endAddSound() {
+    _adding = false;
+    emit addSoundFinished();
 }
 
 namespace {
@@ -356,51 +369,96 @@ QString ownName(const QString& fileName, const std::vector<std::pair<QString, QS
 }
 } // namespace
 
-void SoundLibrary::_finishAddSound(const FilePickResult& picked) {
-    try {
-        if (!picked.error.isEmpty())
-            throw FileError(picked.error);
-        if (picked.path.isEmpty())
-            return;
-        const QString pickedName = picked.name.isEmpty() ? lastComponent(picked.path) : picked.name;
-        _log.line(QStringLiteral("Selected file: ") + pickedName + QStringLiteral(", path: ") +
-                  picked.path);
-        if (!_soundsDir)
-            return;
-        const QString dir = *_soundsDir;
-        const QString source = QFileInfo(picked.path).canonicalFilePath();
-        // The earlier sound goes only when the new one can be read.
-        if (QFile probe(picked.path); !probe.open(QIODevice::ReadOnly))
-            throw FileError(
-                QStringLiteral("Cannot read %1: %2").arg(picked.path, probe.errorString()));
+namespace {
+// What the worker did, for the user-interface thread to log and act on.
+struct CopyOutcome {
+    QStringList logLines;
+    QString error;
+};
 
-        // Every earlier user sound (and any stray file) goes before the new one arrives.
-        const Manifest manifest = _loadSoundsManifest();
-        const QString name = ownName(pickedName, manifest);
+// Replaces the user's sound in the folder: every earlier user sound (and any stray file) goes,
+// then the picked file is copied in under its own name. Runs off the user-interface thread.
+CopyOutcome copyUserSound(const QString& picked, const QString& dir, const QString& name,
+                          const QStringList& builtIns) {
+    CopyOutcome out;
+    try {
+        const QString source = QFileInfo(picked).canonicalFilePath();
+        // The earlier sound goes only when the new one can be read.
+        if (QFile probe(picked); !probe.open(QIODevice::ReadOnly))
+            throw FileError(QStringLiteral("Cannot read %1: %2").arg(picked, probe.errorString()));
         if (QDir(dir).exists()) {
             for (const QFileInfo& file : plainFiles(dir)) {
-                if (manifestHas(manifest, baseNameOf(file.fileName()).toLower()))
+                if (builtIns.contains(SoundLibrary::baseNameOf(file.fileName()).toLower()))
                     continue;
                 // The picked file may itself live in the sounds folder: keep it.
                 if (!source.isEmpty() && file.canonicalFilePath() == source)
                     continue;
                 removeFile(file.filePath());
-                _log.line(QStringLiteral("Removed old custom sound: ") + file.fileName());
+                out.logLines.append(QStringLiteral("Removed old custom sound: ") + file.fileName());
             }
         }
-
         const QString target = dir + QLatin1Char('/') + name;
         if (source.isEmpty() || QFileInfo(target).canonicalFilePath() != source)
-            copyFile(picked.path, target);
-        _log.line(QStringLiteral("Copied sound to: ") + target);
+            copyFile(picked, target);
+        out.logLines.append(QStringLiteral("Copied sound to: ") + target);
+    } catch (const std::exception& e) {
+        out.error = errorText(e);
+    }
+    return out;
+}
+} // namespace
 
-        _picker.clearTemporaryFiles();
-        _log.line(QStringLiteral("Cleared file picker temporary cache"));
+void SoundLibrary::_finishAddSound(const FilePickResult& picked) {
+    try {
+        if (!picked.error.isEmpty())
+            throw FileError(picked.error);
+        if (picked.path.isEmpty()) {
+            _endAddSound();
+            return;
+        }
+        const QString pickedName = picked.name.isEmpty() ? lastComponent(picked.path) : picked.name;
+        _log.line(QStringLiteral("Selected file: ") + pickedName + QStringLiteral(", path: ") +
+                  picked.path);
+        if (!_soundsDir) {
+            _endAddSound();
+            return;
+        }
+        const Manifest manifest = _loadSoundsManifest();
+        const QString name = ownName(pickedName, manifest);
+        QStringList builtIns;
+        for (const auto& entry : manifest)
+            builtIns.append(entry.first);
 
-        _loadSounds();
-        emit soundAdded(idOf(withoutExtension(name)));
+        // A long file would hold the window for its whole copy: the worker copies, and the
+        // watcher (gone with this library) brings the outcome back to this thread.
+        auto promise = std::make_shared<QPromise<CopyOutcome>>();
+        auto* watcher = new QFutureWatcher<CopyOutcome>(this);
+        watcher->setFuture(promise->future());
+        connect(watcher, &QFutureWatcher<CopyOutcome>::finished, this, [this, watcher, name] {
+            watcher->deleteLater();
+            const CopyOutcome outcome = watcher->result();
+            for (const QString& line : outcome.logLines)
+                _log.line(line);
+            if (!outcome.error.isEmpty()) {
+                _log.line(QStringLiteral("Error adding sound: ") + outcome.error);
+                _endAddSound();
+                return;
+            }
+            _picker.clearTemporaryFiles();
+            _log.line(QStringLiteral("Cleared file picker temporary cache"));
+            _loadSounds();
+            emit soundAdded(idOf(withoutExtension(name)));
+            _endAddSound();
+        });
+        QThreadPool::globalInstance()->start(
+            [promise, path = picked.path, dir = *_soundsDir, name, builtIns] {
+                promise->start();
+                promise->addResult(copyUserSound(path, dir, name, builtIns));
+                promise->finish();
+            });
     } catch (const std::exception& e) {
         _log.line(QStringLiteral("Error adding sound: ") + errorText(e));
+        _endAddSound();
     }
 }
 

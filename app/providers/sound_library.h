@@ -64,8 +64,10 @@ public:
     QString assetPath(const QString& asset) const;
 
     // Lets the user pick an audio file and makes it the user's sound (replacing the previous
-    // one); soundAdded follows once it is listed. Finishes when the dialog answers.
+    // one); soundAdded follows once it is listed. The files are copied off the user-interface
+    // thread; a second add while one is under way is ignored.
     void addSound();
+    bool isAddingSound() const { return _adding; }
 
     // The icon code point for a sound's base name, by the keyword table.
     static int _getIconForSound(const QString& baseName);
@@ -86,6 +88,8 @@ signals:
     void changed();
     // The user's new sound is in the list, under this id.
     void soundAdded(const QString& id);
+    // An add has ended, whether with a new sound, cancelled or with an error.
+    void addSoundFinished();
 
 private:
     Manifest _loadSoundsManifest();
@@ -93,6 +97,7 @@ private:
     bool _copyDefaultSounds(QString& error);
     void _loadSounds();
     void _finishAddSound(const FilePickResult& picked);
+    void _endAddSound();
 
     PreferenceStore& _prefs;
     Logger& _log;
@@ -102,6 +107,7 @@ private:
 
     std::optional<QString> _soundsDir;
     QList<SoundItem> _sounds;
+    bool _adding = false;
 };
 
 } // namespace qb

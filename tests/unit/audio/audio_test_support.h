@@ -4,6 +4,7 @@
 #include "platform/logger.h"
 #include "providers/audio_provider.h"
 #include "providers/preference_store.h"
+#include "support/test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,11 @@ struct AudioRun {
             if (l.startsWith(prefix))
                 out.append(l);
         return out;
+    }
+    // Adds the picker's answer and waits until the copy off the main thread has ended.
+    void addSound() {
+        audio.addSound();
+        qbtest::waitUntil([this] { return !audio.isAddingSound(); });
     }
     QStringList ids() const {
         QStringList out;

@@ -129,7 +129,7 @@ TEST_F(SoundLibrary, AddedSoundReplacesThePreviousUserSoundAndIsChosen) {
     r.picker.answer = {"My Rain.mp3", picked.path() + "/My Rain.mp3", {}};
     r.log.lines.clear();
 
-    r.audio.addSound();
+    r.addSound();
 
     EXPECT_THAT(r.picker.extensions, ElementsAre("mp3", "wav", "aac", "m4a", "ogg", "flac"));
     EXPECT_THAT(r.log.lines,
@@ -150,6 +150,25 @@ TEST_F(SoundLibrary, AddedSoundReplacesThePreviousUserSoundAndIsChosen) {
     EXPECT_EQ(r.prefs.getString("selectedSoundId"), "my_rain");
 }
 
+TEST_F(SoundLibrary, TheCopyRunsOffTheWindowsThreadAndASecondAddWaitsForIt) {
+    writeManifest({{"rain", "ogg"}});
+    AudioRun& r = start();
+    QTemporaryDir picked;
+    writeFile(picked.path() + "/Long.wav", QByteArray(8 << 20, 'x'));
+    r.picker.answer = {"Long.wav", picked.path() + "/Long.wav", {}};
+    QSignalSpy added(&r.audio, &AudioProvider::changed);
+    r.log.lines.clear();
+
+    r.audio.addSound(); // the dialog answers at once; the copy is still under way
+    EXPECT_TRUE(r.audio.isAddingSound());
+    r.audio.addSound(); // ignored: no second dialog
+    EXPECT_EQ(r.log.lines.count("Opening file picker for new sound..."), 1);
+    ASSERT_TRUE(qbtest::waitUntil([&] { return !r.audio.isAddingSound(); }));
+    EXPECT_EQ(sound("Long.wav").size(), 8 << 20);
+    EXPECT_EQ(r.audio.selectedSoundId(), "long");
+    EXPECT_GE(added.count(), 1);
+}
+
 TEST_F(SoundLibrary, AUserFileNamedLikeABuiltInKeepsANameOfItsOwn) {
     writeManifest({{"rain", "ogg"}, {"ocean_waves", "ogg"}});
     AudioRun& r = start();
@@ -164,7 +183,7 @@ TEST_F(SoundLibrary, AUserFileNamedLikeABuiltInKeepsANameOfItsOwn) {
         SCOPED_TRACE(c.picked.toStdString());
         writeFile(picked.path() + "/" + c.picked, "mine");
         r.picker.answer = {c.picked, picked.path() + "/" + c.picked, {}};
-        r.audio.addSound();
+        r.addSound();
         EXPECT_THAT(filesInSounds(), ElementsAre(c.kept, "ocean_waves.ogg", "rain.ogg"));
         EXPECT_EQ(sound(c.kept), "mine");
         EXPECT_EQ(sound("rain.ogg"), "rain v1");
@@ -182,16 +201,16 @@ TEST_F(SoundLibrary, AddSoundCancelledOrFailingChangesNothing) {
     QSignalSpy changed(&r.audio, &AudioProvider::changed);
     r.log.lines.clear();
 
-    r.audio.addSound(); // cancelled: the answer is empty
+    r.addSound(); // cancelled: the answer is empty
     EXPECT_THAT(r.log.lines, ElementsAre("Opening file picker for new sound..."));
 
     r.picker.answer = {{}, {}, "dialog broke"};
-    r.audio.addSound();
+    r.addSound();
     EXPECT_EQ(r.log.lines.last(), "Error adding sound: dialog broke");
 
     // An unreadable pick fails before the earlier user sound is removed.
     r.picker.answer = {"gone.mp3", tmp.path() + "/gone.mp3", {}};
-    r.audio.addSound();
+    r.addSound();
     EXPECT_TRUE(r.log.lines.last().startsWith("Error adding sound: Cannot read "));
     EXPECT_THAT(filesInSounds(), ElementsAre("ambient.ogg", "rain.ogg"));
     EXPECT_EQ(changed.count(), 0);
@@ -203,7 +222,7 @@ TEST_F(SoundLibrary, PickingTheUserSoundAlreadyInTheFolderKeepsIt) {
     writeSound("Mine.ogg", "mine");
     AudioRun& r = start();
     r.picker.answer = {"Mine.ogg", soundsDir() + "/Mine.ogg", {}};
-    r.audio.addSound();
+    r.addSound();
     EXPECT_EQ(sound("Mine.ogg"), "mine");
     EXPECT_EQ(r.audio.selectedSoundId(), "mine");
 }
