@@ -127,7 +127,10 @@ class App:
             if self.proc.poll() is not None:
                 raise RuntimeError("program exited early: " + self.output())
             time.sleep(0.02)
-        raise RuntimeError("no window appeared")
+        # What there is, for the report: the program's windows, mapped or not.
+        windows = self.desktop.xdotool("search", "--pid", str(self.proc.pid))
+        raise RuntimeError(f"no window appeared; windows of the process: {windows!r}; "
+                           f"output: {self.output()}")
 
     def key(self, *keys):
         self.desktop.xdotool("windowactivate", "--sync", self.window)
