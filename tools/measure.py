@@ -245,9 +245,11 @@ def main():
     quibora = os.path.abspath(os.path.join(args.bin, "quibora"))
     floor = os.path.abspath(os.path.join(args.tools, "empty_window"))
     standin = os.path.abspath(os.path.join(args.tools, "screensaver_standin"))
-    programs = [Program("quibora", [quibora], quibora_start),
+    # Past the first start's language question, whose dialog would sit over the face.
+    answered = {"isFirstLaunch": False}
+    programs = [Program("quibora", [quibora], quibora_start, prefs=answered),
                 Program("quibora, reduced motion", [quibora], quibora_start,
-                        prefs={"reduceMotion": True},
+                        prefs=dict(answered, reduceMotion=True),
                         states=["stopped, visible", "running, visible"])]
     launch_only = [Program("quibora", [quibora], quibora_start)]
     if os.path.exists(floor):

@@ -92,6 +92,9 @@ TimerScreen::TimerScreen(AppearanceController& appearance, TimerProvider& timer,
     _scroll->setFocusPolicy(Qt::NoFocus);
     // The layout places the centre itself (see resizeEvent).
     _scroll->setWidgetResizable(false);
+    // Filled with the palette's background, the centre is opaque: the face's frames repaint it
+    // alone, not the screen behind it.
+    _centre->setAutoFillBackground(true);
     _mascot = new QWidget(_centre);
     _ring = new QuiboRing(_mascot);
     _ring->setMaskedToOutline(true);
