@@ -13,6 +13,8 @@
 #include "widgets/quibo_face.h"
 #include "widgets/quibo_ring.h"
 
+#include "gallery_support.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -39,11 +41,7 @@ public:
     }
 };
 
-void wait(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using gallery::wait;
 
 enum class Prompt { Banner, RateDialog };
 
@@ -106,22 +104,15 @@ QImage render(int theme, const QString& language, Prompt prompt, QSize size) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    gallery::useOffscreenByDefault();
     QApplication application(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: engagement_gallery <output folder> [width height]\n");
-        return 2;
-    }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!QDir().mkpath(out.path())) {
-        std::fprintf(stderr, "cannot create %s\n", argv[1]);
-        return 1;
-    }
-    QSize size(1280, 800);
-    if (argc >= 4)
-        size =
-            QSize(QString::fromLocal8Bit(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]).toInt());
+    int exitCode = 0;
+    const std::optional<gallery::Output> output = gallery::outputFromArguments(
+        "engagement_gallery <output folder> [width height]", argc, argv, exitCode);
+    if (!output)
+        return exitCode;
+    const QDir& out = output->dir;
+    const QSize size = output->size;
     int failures = 0;
     const auto save = [&](int theme, const QString& language, Prompt prompt) {
         const QString name =

@@ -16,6 +16,8 @@
 #include "widgets/quibo_face.h"
 #include "widgets/quibo_ring.h"
 
+#include "gallery_support.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -50,11 +52,7 @@ struct Scene {
     bool volumeBar = false; // the chosen sound tapped again: the bar opens
 };
 
-void wait(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using gallery::wait;
 
 void press(QWidget* target, int key) {
     QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
@@ -153,22 +151,15 @@ QImage render(const Scene& s) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    gallery::useOffscreenByDefault();
     QApplication application(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: screen_gallery <output folder> [width height]\n");
-        return 2;
-    }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!QDir().mkpath(out.path())) {
-        std::fprintf(stderr, "cannot create %s\n", argv[1]);
-        return 1;
-    }
-    QSize size(1280, 800);
-    if (argc >= 4)
-        size =
-            QSize(QString::fromLocal8Bit(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]).toInt());
+    int exitCode = 0;
+    const std::optional<gallery::Output> output = gallery::outputFromArguments(
+        "screen_gallery <output folder> [width height]", argc, argv, exitCode);
+    if (!output)
+        return exitCode;
+    const QDir& out = output->dir;
+    const QSize size = output->size;
 
     int written = 0;
     const auto save = [&](const QString& name, const Scene& s) {

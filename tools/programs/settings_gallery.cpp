@@ -17,6 +17,8 @@
 #include "widgets/kit/icon_font.h"
 #include "widgets/kit/modal_layer.h"
 
+#include "gallery_support.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -59,11 +61,7 @@ constexpr std::pair<View, const char*> kViews[] = {
     {View::FirstLaunch, "first_launch"},
 };
 
-void wait(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using gallery::wait;
 
 // Stands in for the timer screen: the palette's background.
 class Backdrop final : public QWidget {
@@ -150,22 +148,15 @@ QImage render(View view, int theme, const QString& language, QSize size, const Q
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    gallery::useOffscreenByDefault();
     QApplication application(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: settings_gallery <output folder> [width height]\n");
-        return 2;
-    }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!QDir().mkpath(out.path())) {
-        std::fprintf(stderr, "cannot create %s\n", argv[1]);
-        return 1;
-    }
-    QSize size(1280, 800);
-    if (argc >= 4)
-        size =
-            QSize(QString::fromLocal8Bit(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]).toInt());
+    int exitCode = 0;
+    const std::optional<gallery::Output> output = gallery::outputFromArguments(
+        "settings_gallery <output folder> [width height]", argc, argv, exitCode);
+    if (!output)
+        return exitCode;
+    const QDir& out = output->dir;
+    const QSize size = output->size;
     qb::IconFont::load(QCoreApplication::applicationDirPath() +
                        QStringLiteral("/../bin/data/assets"));
     const QFont baseFont = QApplication::font();

@@ -15,6 +15,8 @@
 #include "widgets/quibo_face.h"
 #include "widgets/quibo_ring.h"
 
+#include "gallery_support.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -42,11 +44,7 @@ struct Scene {
     bool full = true;
 };
 
-void wait(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using gallery::wait;
 
 // A week of 2, 0, 5, 0, 0, 1 and 3 sessions over three categories (one of them the user's), a
 // day before the week, and four achievements unlocked.
@@ -128,18 +126,14 @@ QImage render(const Scene& s) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    gallery::useOffscreenByDefault();
     QApplication application(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: sheet_gallery <output folder>\n");
-        return 2;
-    }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!QDir().mkpath(out.path())) {
-        std::fprintf(stderr, "cannot create %s\n", argv[1]);
-        return 1;
-    }
+    int exitCode = 0;
+    const std::optional<gallery::Output> output =
+        gallery::outputFromArguments("sheet_gallery <output folder>", argc, argv, exitCode);
+    if (!output)
+        return exitCode;
+    const QDir& out = output->dir;
 
     int written = 0;
     const auto save = [&](const Scene& s, const QString& what) {
