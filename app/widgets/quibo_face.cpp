@@ -284,6 +284,19 @@ QuiboMouth::QuiboMouth(AnimationClock& clock, QWidget* parent)
     _fade.onValueChanged = [this] { update(); };
 }
 
+void QuiboMouth::paintMouth(QPainter& p, double share) const {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(drawRect().topLeft());
+    if (share < 1.0) {
+        p.setOpacity(1.0 - share);
+        smilePainter().paint(p, drawRect().size());
+    }
+    if (share > 0.0) {
+        p.setOpacity(share);
+        xPainter().paint(p, drawRect().size());
+    }
+}
+
 void QuiboMouth::setFocusMouth(bool focus) {
     if (focus == _focus)
         return;
@@ -298,11 +311,13 @@ void QuiboMouth::setColor(const QColor& color) {
     if (color == _color)
         return;
     _color = color;
+    _still = QPixmap();
     update();
 }
 
 void QuiboMouth::setK(double k) {
     _k = k;
+    _still = QPixmap();
     update();
 }
 
@@ -312,17 +327,24 @@ QString QuiboMouth::key() const {
 
 void QuiboMouth::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(drawRect().topLeft());
     const double share = _fade.value();
-    if (share < 1.0) {
-        p.setOpacity(1.0 - share);
-        smilePainter().paint(p, drawRect().size());
+    if (share > 0.0 && share < 1.0) {
+        // Mid cross-fade every frame differs anyway.
+        paintMouth(p, share);
+        return;
     }
-    if (share > 0.0) {
-        p.setOpacity(share);
-        xPainter().paint(p, drawRect().size());
+    const qreal dpr = devicePixelRatioF();
+    if (_still.isNull() || _stillShare != share || _stillRect != drawRect() ||
+        _still.size() != size() * dpr || _still.devicePixelRatio() != dpr) {
+        _still = QPixmap(size() * dpr);
+        _still.setDevicePixelRatio(dpr);
+        _still.fill(Qt::transparent);
+        QPainter cache(&_still);
+        paintMouth(cache, share);
+        _stillShare = share;
+        _stillRect = drawRect();
     }
+    p.drawPixmap(0, 0, _still);
 }
 
 // --- nose -----------------------------------------------------------------------------------
@@ -436,7 +458,7 @@ void QuiboNose::refresh() {
     // Only the nose's own area: where it was and where it goes.
     const QRectF area = poseBounds(_shownPose).united(poseBounds(next));
     _shownPose = next;
-    update(area.adjusted(-2, -2, 2, 2).toAlignedRect());
+    repaint(area.adjusted(-2, -2, 2, 2).toAlignedRect());
 }
 
 void QuiboNose::paintEvent(QPaintEvent*) {

@@ -12,6 +12,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
@@ -160,10 +161,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintMouth(QPainter& painter, double share) const;
+
     AnimationDriver _fade;
     bool _focus = false;
     QColor _color = Qt::white;
     double _k = 1.0;
+    // The still mouth drawn once: the nose's frames overlap this widget, and stroking the
+    // curve again for each of them costs more than copying the pixels.
+    QPixmap _still;
+    double _stillShare = -1.0;
+    QRectF _stillRect;
 };
 
 // The nose: the start/pause button. Tap, or hold to grow and shake until the long press fires.

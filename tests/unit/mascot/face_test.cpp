@@ -384,6 +384,18 @@ TEST_F(FaceTest, PixelsOfEyesNoseAndMouth) {
     EXPECT_EQ(img.pixel(140 - 20, 186), qRgb(0, 0, 0));
     // The X mouth's lines cross at the middle of its box (140, 211.33).
     EXPECT_EQ(img.pixel(140, 211), kAccent);
+
+    // The still mouth is drawn from a copy: a new colour and the smile after the fade show.
+    const auto render = [&] {
+        img.fill(Qt::black);
+        face.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+        return img.pixel(140, 211);
+    };
+    face.setColor(QColor(0, 200, 0));
+    EXPECT_EQ(render(), qRgb(0, 200, 0));
+    face.setRunning(false);
+    clock.advance(400);
+    EXPECT_EQ(render(), qRgb(0, 0, 0)); // the smile's curve runs below the X's crossing
 }
 
 TEST(EyePainter, DiscDigitsAndClosing) {
