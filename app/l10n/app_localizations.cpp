@@ -431,6 +431,63 @@ QString TableCatalog::addSound() const {
 QString TableCatalog::volume() const {
     return fromUtf8(_texts.volume);
 }
+QString TableCatalog::trayStart() const {
+    return fromUtf8(_texts.trayStart);
+}
+QString TableCatalog::trayPause() const {
+    return fromUtf8(_texts.trayPause);
+}
+QString TableCatalog::trayReset() const {
+    return fromUtf8(_texts.trayReset);
+}
+QString TableCatalog::traySkipBreak() const {
+    return fromUtf8(_texts.traySkipBreak);
+}
+QString TableCatalog::trayShow() const {
+    return fromUtf8(_texts.trayShow);
+}
+QString TableCatalog::trayQuit() const {
+    return fromUtf8(_texts.trayQuit);
+}
+QString TableCatalog::trayKeepRunning() const {
+    return fromUtf8(_texts.trayKeepRunning);
+}
+QString TableCatalog::trayNotify() const {
+    return fromUtf8(_texts.trayNotify);
+}
+QString TableCatalog::trayFocus() const {
+    return fromUtf8(_texts.trayFocus);
+}
+QString TableCatalog::trayBreak() const {
+    return fromUtf8(_texts.trayBreak);
+}
+QString TableCatalog::trayPaused() const {
+    return fromUtf8(_texts.trayPaused);
+}
+QString TableCatalog::noticeFocusDone() const {
+    return fromUtf8(_texts.noticeFocusDone);
+}
+QString TableCatalog::noticeBreakDone() const {
+    return fromUtf8(_texts.noticeBreakDone);
+}
+QString TableCatalog::noticeNextBreak(int n) const {
+    return fill(form(_texts.noticeNextBreak, n), {{u"n", n}});
+}
+QString TableCatalog::noticeNextLongBreak(int n) const {
+    return fill(form(_texts.noticeNextLongBreak, n), {{u"n", n}});
+}
+QString TableCatalog::noticeNextFocus(int n) const {
+    return fill(form(_texts.noticeNextFocus, n), {{u"n", n}});
+}
+QString TableCatalog::noticeAsleep() const {
+    return fromUtf8(_texts.noticeAsleep);
+}
+QString TableCatalog::noticeStartBreak() const {
+    return fromUtf8(_texts.noticeStartBreak);
+}
+QString TableCatalog::noticeStartFocus() const {
+    return fromUtf8(_texts.noticeStartFocus);
+}
 
 const QStringList& supportedLanguageCodes() {
     static const QStringList codes = [] {

@@ -133,6 +133,26 @@ public:
     virtual QString soundOff() const = 0;
     virtual QString addSound() const = 0;
     virtual QString volume() const = 0;
+    // The tray indicator's menu and tooltip, and the desktop notification at a session's end.
+    virtual QString trayStart() const = 0;
+    virtual QString trayPause() const = 0;
+    virtual QString trayReset() const = 0;
+    virtual QString traySkipBreak() const = 0;
+    virtual QString trayShow() const = 0;
+    virtual QString trayQuit() const = 0;
+    virtual QString trayKeepRunning() const = 0;
+    virtual QString trayNotify() const = 0;
+    virtual QString trayFocus() const = 0;
+    virtual QString trayBreak() const = 0;
+    virtual QString trayPaused() const = 0;
+    virtual QString noticeFocusDone() const = 0;
+    virtual QString noticeBreakDone() const = 0;
+    virtual QString noticeNextBreak(int n) const = 0;
+    virtual QString noticeNextLongBreak(int n) const = 0;
+    virtual QString noticeNextFocus(int n) const = 0;
+    virtual QString noticeAsleep() const = 0;
+    virtual QString noticeStartBreak() const = 0;
+    virtual QString noticeStartFocus() const = 0;
 };
 
 struct CatalogText;
@@ -254,6 +274,25 @@ public:
     QString soundOff() const override;
     QString addSound() const override;
     QString volume() const override;
+    QString trayStart() const override;
+    QString trayPause() const override;
+    QString trayReset() const override;
+    QString traySkipBreak() const override;
+    QString trayShow() const override;
+    QString trayQuit() const override;
+    QString trayKeepRunning() const override;
+    QString trayNotify() const override;
+    QString trayFocus() const override;
+    QString trayBreak() const override;
+    QString trayPaused() const override;
+    QString noticeFocusDone() const override;
+    QString noticeBreakDone() const override;
+    QString noticeNextBreak(int n) const override;
+    QString noticeNextLongBreak(int n) const override;
+    QString noticeNextFocus(int n) const override;
+    QString noticeAsleep() const override;
+    QString noticeStartBreak() const override;
+    QString noticeStartFocus() const override;
 
     // The language whose plural rules choose the forms, and the table itself (for tests).
     const char* languageCode() const { return _language; }

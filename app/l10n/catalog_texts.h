@@ -123,6 +123,25 @@ struct CatalogTexts {
     CatalogText soundOff;
     CatalogText addSound;
     CatalogText volume;
+    CatalogText trayStart;
+    CatalogText trayPause;
+    CatalogText trayReset;
+    CatalogText traySkipBreak;
+    CatalogText trayShow;
+    CatalogText trayQuit;
+    CatalogText trayKeepRunning;
+    CatalogText trayNotify;
+    CatalogText trayFocus;
+    CatalogText trayBreak;
+    CatalogText trayPaused;
+    CatalogText noticeFocusDone;
+    CatalogText noticeBreakDone;
+    CatalogText noticeNextBreak;
+    CatalogText noticeNextLongBreak;
+    CatalogText noticeNextFocus;
+    CatalogText noticeAsleep;
+    CatalogText noticeStartBreak;
+    CatalogText noticeStartFocus;
 };
 
 } // namespace qb

@@ -28,7 +28,7 @@ struct CatalogKey {
 
 using qb::S;
 
-inline const std::array<CatalogKey, 109> kCatalogKeys = {{
+inline const std::array<CatalogKey, 128> kCatalogKeys = {{
     {"settings", 0, [](const S& s) { return s.settings(); }},
     {"focusDuration", 0, [](const S& s) { return s.focusDuration(); }},
     {"breakDuration", 0, [](const S& s) { return s.breakDuration(); }},
@@ -139,6 +139,25 @@ inline const std::array<CatalogKey, 109> kCatalogKeys = {{
     {"soundOff", 0, [](const S& s) { return s.soundOff(); }},
     {"addSound", 0, [](const S& s) { return s.addSound(); }},
     {"volume", 0, [](const S& s) { return s.volume(); }},
+    {"trayStart", 0, [](const S& s) { return s.trayStart(); }},
+    {"trayPause", 0, [](const S& s) { return s.trayPause(); }},
+    {"trayReset", 0, [](const S& s) { return s.trayReset(); }},
+    {"traySkipBreak", 0, [](const S& s) { return s.traySkipBreak(); }},
+    {"trayShow", 0, [](const S& s) { return s.trayShow(); }},
+    {"trayQuit", 0, [](const S& s) { return s.trayQuit(); }},
+    {"trayKeepRunning", 0, [](const S& s) { return s.trayKeepRunning(); }},
+    {"trayNotify", 0, [](const S& s) { return s.trayNotify(); }},
+    {"trayFocus", 0, [](const S& s) { return s.trayFocus(); }},
+    {"trayBreak", 0, [](const S& s) { return s.trayBreak(); }},
+    {"trayPaused", 0, [](const S& s) { return s.trayPaused(); }},
+    {"noticeFocusDone", 0, [](const S& s) { return s.noticeFocusDone(); }},
+    {"noticeBreakDone", 0, [](const S& s) { return s.noticeBreakDone(); }},
+    {"noticeNextBreak", 1, [](const S& s) { return s.noticeNextBreak(kFirstParam); }},
+    {"noticeNextLongBreak", 1, [](const S& s) { return s.noticeNextLongBreak(kFirstParam); }},
+    {"noticeNextFocus", 1, [](const S& s) { return s.noticeNextFocus(kFirstParam); }},
+    {"noticeAsleep", 0, [](const S& s) { return s.noticeAsleep(); }},
+    {"noticeStartBreak", 0, [](const S& s) { return s.noticeStartBreak(); }},
+    {"noticeStartFocus", 0, [](const S& s) { return s.noticeStartFocus(); }},
 }};
 
 } // namespace qbtest
