@@ -57,7 +57,10 @@ AppRoot::AppRoot(QuiboraApp& app, WindowManager& windowManager, DisplayEnumerato
     applyMotion();
 }
 
-AppRoot::~AppRoot() = default;
+AppRoot::~AppRoot() {
+    if (_firstFrameDone)
+        _app.sessionNotices().userIsLooking = nullptr;
+}
 
 void AppRoot::afterFirstFrame() {
     if (_firstFrameDone)
@@ -67,6 +70,14 @@ void AppRoot::afterFirstFrame() {
     _screen->afterFirstFrame();
     _app.desktopMotion().start();
     _app.screenLock().start();
+    _app.sleepMonitor().start();
+    _app.remoteControl();
+    // A notification is for a user who is not looking at the window.
+    _app.sessionNotices().userIsLooking = [this] {
+        const QWidget* w = window();
+        return w->isVisible() && !w->isMinimized() && w->isActiveWindow() &&
+               (!_sight || _sight->isSeen());
+    };
     if (QWindow* native = window()->windowHandle()) {
         _sight = std::make_unique<WindowSight>(*native, _app.screenLock());
         connect(_sight.get(), &WindowSight::seenChanged, this, &AppRoot::showSeen);

@@ -4,15 +4,21 @@
 
 #include "build_info.h"
 #include "main/app_root.h"
+#include "main/command_line.h"
 #include "main/main_window.h"
 #include "main/quibora_app.h"
 #include "platform/display_enumerator.h"
+#include "platform/notifier.h"
 #include "platform/single_instance.h"
+#include "platform/sleep_monitor.h"
 #include "platform/window_manager.h"
 #include "providers/preference_store.h"
 #include "screens/file_picker_dialog.h"
+#include "screens/tray_indicator.h"
 
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,12 +39,15 @@ struct QbEngine {
     int argc = 1;
     std::vector<std::string> argStorage;
     std::vector<char*> argv;
-    std::unique_ptr<QApplication> application;
+    // A QApplication for the window; a plain QCoreApplication for a command that opens none.
+    std::unique_ptr<QCoreApplication> application;
     qb::StdoutLogger logger;
     qb::SystemClock clock;
     std::unique_ptr<qb::SingleInstance> instance;
     // Another instance runs and was asked to show itself: this one opens no window and ends.
     bool handedOver = false;
+    // A command given on the command line was carried out: its exit code.
+    std::optional<int> commandExit;
     std::unique_ptr<qb::QuiboraApp> root;
     std::vector<std::unique_ptr<QbPluginRegistrar>> registrars;
     QbFrameCallback frameCallback = nullptr;
@@ -53,6 +62,7 @@ struct QbViewController {
     std::unique_ptr<qb::QtDisplayEnumerator> displays;
     std::unique_ptr<qb::MainWindow> window;
     qb::AppRoot* rootView = nullptr;
+    std::unique_ptr<qb::TrayIndicator> tray;
 };
 
 namespace {
@@ -80,15 +90,56 @@ QIcon programIcon(const QDir& programDir) {
     return icon;
 }
 
+void showWindow(QbViewController& view) {
+    QApplication::setQuitOnLastWindowClosed(true);
+    view.window->bringToFront();
+}
+
+// The tray icon exists while the user wants it and the desktop has a tray.
+void followTrayOption(QbViewController& view) {
+    qb::QuiboraApp& root = *view.engine->root;
+    const auto apply = [&view, &root] {
+        const bool wanted = root.desktopOptions().trayIcon() && qb::TrayIndicator::available();
+        if (wanted == bool(view.tray))
+            return;
+        if (!wanted) {
+            view.tray.reset();
+            if (!view.window->isVisible())
+                showWindow(view);
+            return;
+        }
+        qb::MainWindow* window = view.window.get();
+        view.tray = std::make_unique<qb::TrayIndicator>(
+            root.appearance(), root.timer(), root.desktopOptions(), root.remoteControl(),
+            qb::TrayIndicator::WindowActions{
+                [&view, window] {
+                    if (window->isVisible() && !window->isMinimized()) {
+                        QApplication::setQuitOnLastWindowClosed(false);
+                        window->hide();
+                    } else {
+                        showWindow(view);
+                    }
+                },
+                [&view] { showWindow(view); }, [] { QCoreApplication::quit(); }});
+    };
+    QObject::connect(&root.desktopOptions(), &qb::DesktopOptions::changed, view.window.get(),
+                     apply);
+    apply();
+}
+
 QbEngine* engineCreate(const QbProjectDescription* project) {
     if (!project || project->struct_size < sizeof(QbProjectDescription))
         return nullptr;
     auto engine = std::make_unique<QbEngine>();
-    // Qt keeps references to argc/argv for the application's lifetime. The module does not
-    // read the entry-point arguments; Qt gets only the program name.
+    // Qt keeps references to argc/argv for the application's lifetime. The arguments are the
+    // program's own (see command_line.h); Qt gets only the program name.
     engine->argStorage.emplace_back("quibora");
     engine->argv.push_back(engine->argStorage.back().data());
     engine->argv.push_back(nullptr);
+    QStringList args;
+    for (int i = 0; i < project->argc && project->argv; ++i)
+        args << QString::fromUtf8(project->argv[i] ? project->argv[i] : "");
+    const qb::CommandLine command = qb::parseCommandLine(args);
     // The face animates small areas many times a second; through X shared memory every one of
     // those updates waits for a server round trip, a plain image upload does not.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
@@ -97,6 +148,17 @@ QbEngine* engineCreate(const QbProjectDescription* project) {
     QApplication::setOrganizationName(QString::fromUtf8(qb::DataLocation::kCompanyName));
     // The desktop entry's name: the desktop matches the window to its entry and icon by it.
     QApplication::setDesktopFileName(QString::fromUtf8(qb::build::kAppId));
+    if (!command.opensWindow()) {
+        // No window, and no display needed: from a keyboard shortcut, a script or a terminal.
+        engine->application =
+            std::make_unique<QCoreApplication>(engine->argc, engine->argv.data());
+        engine->instance = qb::createPlatformSingleInstance(QString::fromUtf8(qb::build::kAppId));
+        const QString prefsPath = QDir(qb::DataLocation::applicationSupportDir())
+                                      .filePath(QString::fromLatin1(qb::DataLocation::kFileName));
+        engine->commandExit =
+            qb::runCommand(command, *engine->instance, prefsPath, stdout, stderr);
+        return engine.release();
+    }
     engine->application = std::make_unique<QApplication>(engine->argc, engine->argv.data());
 
     // Before anything reads the preference file: a second start only brings the first forward.
@@ -123,6 +185,10 @@ QbEngine* engineCreate(const QbProjectDescription* project) {
     env.filePicker = std::make_unique<qb::FileDialogPicker>();
     env.screenLock = qb::createPlatformScreenLock();
     env.desktopMotion = qb::createPlatformDesktopMotion();
+    env.notifier = qb::createPlatformNotifier(QStringLiteral("Quibora"),
+                                              QString::fromUtf8(qb::build::kAppId));
+    env.sleepMonitor = qb::createPlatformSleepMonitor();
+    env.instance = engine->instance.get();
     engine->root = std::make_unique<qb::QuiboraApp>(std::move(env));
     return engine.release();
 }
@@ -132,8 +198,9 @@ QbViewController* viewCreate(QbEngine* engine, int, int) {
         return nullptr;
     auto view = std::make_unique<QbViewController>();
     view->engine = engine;
-    // A start that handed over to the running instance has a view without a window.
-    if (engine->handedOver) {
+    // A start that handed over to the running instance, or ran a command, has a view without a
+    // window.
+    if (engine->handedOver || engine->commandExit) {
         engine->view = view.get();
         return view.release();
     }
@@ -145,8 +212,19 @@ QbViewController* viewCreate(QbEngine* engine, int, int) {
     view->rootView = new qb::AppRoot(*engine->root, *view->windowManager, *view->displays);
     view->window->setContent(view->rootView);
     qb::AppRoot* rootView = view->rootView;
-    view->window->setFirstFrameCallback([engine, rootView] {
+    QbViewController* controller = view.get();
+    view->window->closeToTray = [controller] {
+        if (!controller->tray || !controller->tray->available() ||
+            !controller->engine->root->desktopOptions().keepRunningInTray())
+            return false;
+        // Hidden in the tray, the program ends only by the tray's Quit (a tray menu closing
+        // must not count as the last window closing).
+        QApplication::setQuitOnLastWindowClosed(false);
+        return true;
+    };
+    view->window->setFirstFrameCallback([engine, rootView, controller] {
         rootView->afterFirstFrame();
+        followTrayOption(*controller);
         if (engine->frameCallback) {
             auto cb = engine->frameCallback;
             engine->frameCallback = nullptr;
@@ -215,6 +293,8 @@ void resyncStreams() {}
 int engineRun(QbEngine* engine) {
     if (!engine || !engine->application)
         return 1;
+    if (engine->commandExit)
+        return *engine->commandExit;
     if (engine->handedOver)
         return 0;
     QApplication::setQuitOnLastWindowClosed(true);
@@ -234,6 +314,7 @@ void viewDestroy(QbViewController* view) {
     if (!view)
         return;
     QbEngine* engine = view->engine;
+    view->tray.reset();
     view->window.reset();
     delete view;
     if (engine) {

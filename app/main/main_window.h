@@ -19,6 +19,9 @@ public:
     void setContent(QWidget* content);
     // Runs once, after the first frame has been painted.
     void setFirstFrameCallback(std::function<void()> callback);
+    // Asked when the user closes the window: true hides it instead (the timer runs on in the
+    // tray). Unset, closing ends the program.
+    std::function<bool()> closeToTray;
     // Shows the window centred at 800 x 600, then maximises it 100 ms later.
     void showWithStartOptions();
     // Un-minimises, raises and activates the window (another start of the program asked).
@@ -27,6 +30,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

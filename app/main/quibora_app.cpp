@@ -25,6 +25,17 @@ QuiboraApp::QuiboraApp(AppEnvironment env, QObject* parent)
         _env.audioPlayers = std::make_unique<QtAudioPlayerFactory>();
     if (!_env.filePicker)
         _env.filePicker = std::make_unique<NoFilePicker>();
+    if (!_env.notifier)
+        _env.notifier = std::make_unique<NullNotifier>();
+    if (!_env.sleepMonitor)
+        _env.sleepMonitor = std::make_unique<NullSleepMonitor>();
+    // Back from a suspend: a session whose end passed finishes now, once, and "today" moves on
+    // if the night went by.
+    connect(_env.sleepMonitor.get(), &SleepMonitor::resumed, this, [this] {
+        timer().checkDate();
+        timer().tick();
+        history().checkDate();
+    });
     if (!_env.systemLanguages)
         _env.systemLanguages = [] { return QLocale::system().uiLanguages(); };
     // Audio is released before Qt's exit-time clean-up: PulseAudio's threads must see their
@@ -50,6 +61,9 @@ void QuiboraApp::releaseAudio() {
 QuiboraApp::~QuiboraApp() {
     // Stores go in reverse order of creation; the preference store last, so it can flush.
     // The prompts first: they hold on to the preference store and the opener.
+    _remoteControl.reset();
+    _sessionNotices.reset();
+    _desktopOptions.reset();
     _ratingPrompt.reset();
     _storeReview.reset();
     _updateChecker.reset();
@@ -169,6 +183,32 @@ AudioProvider& QuiboraApp::audio() {
             std::make_unique<AudioProvider>(prefs(), logger(), *_env.audioPlayers, *_env.filePicker,
                                             _env.appSupportDir, _env.assetsDir);
     return *_audio;
+}
+
+DesktopOptions& QuiboraApp::desktopOptions() {
+    if (!_desktopOptions)
+        _desktopOptions = std::make_unique<DesktopOptions>(prefs());
+    return *_desktopOptions;
+}
+
+SessionNotices& QuiboraApp::sessionNotices() {
+    if (!_sessionNotices)
+        _sessionNotices = std::make_unique<SessionNotices>(timer(), appearance(),
+                                                           desktopOptions(), *_env.notifier);
+    return *_sessionNotices;
+}
+
+RemoteControl& QuiboraApp::remoteControl() {
+    if (!_remoteControl) {
+        SingleInstance* instance = _env.instance;
+        if (!instance) {
+            _noInstance = std::make_unique<NullSingleInstance>();
+            instance = _noInstance.get();
+        }
+        _remoteControl =
+            std::make_unique<RemoteControl>(timer(), settings(), audio(), *instance);
+    }
+    return *_remoteControl;
 }
 
 MotionProvider& QuiboraApp::motion() {

@@ -7,7 +7,10 @@
 #include "platform/file_picker.h"
 #include "platform/keep_awake.h"
 #include "platform/logger.h"
+#include "platform/notifier.h"
 #include "platform/screen_lock.h"
+#include "platform/single_instance.h"
+#include "platform/sleep_monitor.h"
 #include "platform/store_review.h"
 #include "platform/time_service.h"
 #include "platform/update_checker.h"
@@ -15,10 +18,13 @@
 #include "providers/achievements_provider.h"
 #include "providers/appearance_controller.h"
 #include "providers/audio_provider.h"
+#include "providers/desktop_options.h"
 #include "providers/history_provider.h"
 #include "providers/motion_provider.h"
 #include "providers/preference_store.h"
 #include "providers/rating_prompt.h"
+#include "providers/remote_control.h"
+#include "providers/session_notices.h"
 #include "providers/session_recorder.h"
 #include "providers/settings_provider.h"
 #include "providers/timer_provider.h"
@@ -60,6 +66,13 @@ struct AppEnvironment {
     // The update checker's options; the build's version, this system and the bounded HTTPS
     // request when left alone (previews hand in a feed).
     UpdateChecker::Options updateOptions;
+    // The desktop's notifications at a session's end; none, when not given.
+    std::unique_ptr<Notifier> notifier;
+    // Wakes from a suspend; never, when not given.
+    std::unique_ptr<SleepMonitor> sleepMonitor;
+    // The program's door for requests from outside (owned by the entry point, which claims it
+    // before the root exists); without it nothing outside can steer the timer.
+    SingleInstance* instance = nullptr;
 };
 
 // The root object: owns the stores, one of each for the whole run, each created at its first
@@ -85,6 +98,11 @@ public:
     // or the build's default host) and the rating prompt with the platform's store.
     UpdateChecker& updateChecker();
     RatingPrompt& ratingPrompt();
+    // Beside the desktop: the user's tray and notification choices, the notification at a
+    // session's end, and the commands from outside (the tray menu and other programs).
+    DesktopOptions& desktopOptions();
+    SessionNotices& sessionNotices();
+    RemoteControl& remoteControl();
     StoreReviewService& storeReview();
     UrlOpener& urlOpener();
     // The program's logo (assets "logo.png" and "logo@2x.png").
@@ -94,6 +112,8 @@ public:
     Clock& clock() { return *_env.clock; }
     ScreenLock& screenLock() { return *_env.screenLock; }
     DesktopMotion& desktopMotion() { return *_env.desktopMotion; }
+    SleepMonitor& sleepMonitor() { return *_env.sleepMonitor; }
+    Notifier& notifier() { return *_env.notifier; }
     const AppEnvironment& environment() const { return _env; }
 
     // Releases the sound players and lets the sound back end close its streams through the
@@ -119,6 +139,10 @@ private:
     std::unique_ptr<UpdateChecker> _updateChecker;
     std::unique_ptr<StoreReviewService> _storeReview;
     std::unique_ptr<RatingPrompt> _ratingPrompt;
+    std::unique_ptr<DesktopOptions> _desktopOptions;
+    std::unique_ptr<SessionNotices> _sessionNotices;
+    std::unique_ptr<NullSingleInstance> _noInstance;
+    std::unique_ptr<RemoteControl> _remoteControl;
 };
 
 } // namespace qb

@@ -1,11 +1,28 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
 namespace qb {
+
+// What another program may ask the running timer to do.
+enum class RemoteCommand { toggle, reset, skip };
+
+// The running timer as others see it.
+struct RemoteStatus {
+    QString state; // "running", "paused" (started, then stopped) or "ready"
+    QString kind;  // "focus", "break" or "longBreak"
+    int secondsLeft = 0;
+    int todayCount = 0; // finished focus sessions today
+
+    bool operator==(const RemoteStatus&) const = default;
+    // One line of JSON: {"state":…,"kind":…,"secondsLeft":…,"todayCount":…}.
+    QByteArray toJson() const;
+};
 
 // One running program per user session, so two windows never fight over the same preference
 // file. The first start claims the program's name; a later start asks the running one to come
@@ -29,9 +46,20 @@ public:
     // which lets the running window take the focus.
     virtual bool activateRunning(const QString& activationToken) = 0;
 
+    // The caller's side of the timer control: whether an instance runs, a command for it (true
+    // once it answered), and its status (nothing when none answers).
+    virtual bool isRunningElsewhere() { return false; }
+    virtual bool sendCommand(RemoteCommand) { return false; }
+    virtual std::optional<RemoteStatus> queryStatus() { return std::nullopt; }
+
+    // The running side: what the timer shows now, for callers to read (and to be told of).
+    virtual void publishStatus(const RemoteStatus&) {}
+
 signals:
     // A later start (or another program) asked the running program to show its window.
     void activateRequested(const QString& activationToken);
+    // Another program asked the running timer to do something.
+    void commandRequested(qb::RemoteCommand command);
 };
 
 // Always the first and only instance: for tests and platforms without a mechanism.

@@ -45,6 +45,32 @@ private:
     SingleInstance& _owner;
 };
 
+// The timer's control interface, for keyboard shortcuts, scripts and panel applets.
+class TimerAdaptor final : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "com.quiboralabs.Quibora.Timer")
+    Q_PROPERTY(QString State READ state)
+    Q_PROPERTY(QString Kind READ kind)
+    Q_PROPERTY(int SecondsLeft READ secondsLeft)
+    Q_PROPERTY(int TodayCount READ todayCount)
+public:
+    TimerAdaptor(QObject* exported, DBusSingleInstance& owner)
+        : QDBusAbstractAdaptor(exported), _owner(owner) {}
+
+    QString state() const { return _owner.status().state; }
+    QString kind() const { return _owner.status().kind; }
+    int secondsLeft() const { return _owner.status().secondsLeft; }
+    int todayCount() const { return _owner.status().todayCount; }
+
+public slots:
+    void Toggle() { emit _owner.commandRequested(RemoteCommand::toggle); }
+    void Reset() { emit _owner.commandRequested(RemoteCommand::reset); }
+    void Skip() { emit _owner.commandRequested(RemoteCommand::skip); }
+
+private:
+    DBusSingleInstance& _owner;
+};
+
 DBusSingleInstance::DBusSingleInstance(QDBusConnection bus, QString appId, QObject* parent)
     : SingleInstance(parent), _bus(std::move(bus)), _appId(std::move(appId)) {}
 
@@ -73,6 +99,7 @@ bool DBusSingleInstance::claim() {
         _exported = new QObject(this);
         // Add the adaptors of further interfaces here; each becomes callable on the object.
         new ApplicationAdaptor(_exported, *this);
+        new TimerAdaptor(_exported, *this);
     }
     const QString path = objectPath(_appId);
     if (!_bus.registerObject(path, _exported, QDBusConnection::ExportAdaptors))
@@ -107,6 +134,65 @@ bool DBusSingleInstance::activateRunning(const QString& activationToken) {
     // With the event loop turning, so that a caller in the same process (a test) can be answered.
     const QDBusMessage reply = _bus.call(call, QDBus::BlockWithGui, kCallTimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+bool DBusSingleInstance::isRunningElsewhere() {
+    if (!_bus.isConnected() || !_bus.interface())
+        return false;
+    const QDBusReply<bool> reply = _bus.interface()->isServiceRegistered(_appId);
+    return reply.isValid() && reply.value();
+}
+
+bool DBusSingleInstance::sendCommand(RemoteCommand command) {
+    if (!_bus.isConnected())
+        return false;
+    const char* method = command == RemoteCommand::toggle  ? "Toggle"
+                         : command == RemoteCommand::reset ? "Reset"
+                                                           : "Skip";
+    const QDBusMessage call =
+        QDBusMessage::createMethodCall(_appId, objectPath(_appId), QString::fromLatin1(kTimerInterface),
+                                       QString::fromLatin1(method));
+    const QDBusMessage reply = _bus.call(call, QDBus::BlockWithGui, kCallTimeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+std::optional<RemoteStatus> DBusSingleInstance::queryStatus() {
+    if (!_bus.isConnected())
+        return std::nullopt;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        _appId, objectPath(_appId), QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("GetAll"));
+    call << QString::fromLatin1(kTimerInterface);
+    const QDBusReply<QVariantMap> reply = _bus.call(call, QDBus::BlockWithGui, kCallTimeoutMs);
+    if (!reply.isValid())
+        return std::nullopt;
+    const QVariantMap p = reply.value();
+    return RemoteStatus{p.value(QStringLiteral("State")).toString(),
+                        p.value(QStringLiteral("Kind")).toString(),
+                        p.value(QStringLiteral("SecondsLeft")).toInt(),
+                        p.value(QStringLiteral("TodayCount")).toInt()};
+}
+
+void DBusSingleInstance::publishStatus(const RemoteStatus& status) {
+    if (status == _status)
+        return;
+    QVariantMap changed;
+    if (status.state != _status.state)
+        changed.insert(QStringLiteral("State"), status.state);
+    if (status.kind != _status.kind)
+        changed.insert(QStringLiteral("Kind"), status.kind);
+    if (status.secondsLeft != _status.secondsLeft)
+        changed.insert(QStringLiteral("SecondsLeft"), status.secondsLeft);
+    if (status.todayCount != _status.todayCount)
+        changed.insert(QStringLiteral("TodayCount"), status.todayCount);
+    _status = status;
+    if (!_owner)
+        return;
+    QDBusMessage signal = QDBusMessage::createSignal(
+        objectPath(_appId), QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("PropertiesChanged"));
+    signal << QString::fromLatin1(kTimerInterface) << changed << QStringList();
+    _bus.send(signal);
 }
 
 std::unique_ptr<SingleInstance> createPlatformSingleInstance(const QString& appId) {

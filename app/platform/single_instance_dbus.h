@@ -9,7 +9,7 @@ namespace qb {
 // The program's name on a session bus. The first instance owns the bus name (the program's
 // reverse-DNS id) and exports one object under the matching path ("/com/example/App") with the
 // standard org.freedesktop.Application interface; a later start calls its Activate method.
-// Further interfaces for outside control are added as adaptors of that object (see the .cpp).
+// The timer's control interface is a second adaptor of that object (see the .cpp).
 class DBusSingleInstance final : public SingleInstance {
     Q_OBJECT
 public:
@@ -18,6 +18,15 @@ public:
 
     bool claim() override;
     bool activateRunning(const QString& activationToken) override;
+    bool isRunningElsewhere() override;
+    bool sendCommand(RemoteCommand command) override;
+    std::optional<RemoteStatus> queryStatus() override;
+    void publishStatus(const RemoteStatus& status) override;
+
+    // The control interface on the exported object: methods Toggle, Reset and Skip; properties
+    // State, Kind, SecondsLeft and TodayCount, announced by PropertiesChanged.
+    static constexpr const char* kTimerInterface = "com.quiboralabs.Quibora.Timer";
+    const RemoteStatus& status() const { return _status; }
 
     // The exported object's path for an id: dots become slashes, other characters that a path
     // may not hold become underscores.
@@ -28,6 +37,7 @@ private:
     QString _appId;
     QObject* _exported = nullptr; // carries the adaptors; owned by this object
     bool _owner = false;
+    RemoteStatus _status{QStringLiteral("ready"), QStringLiteral("focus"), 0, 0};
 };
 
 } // namespace qb

@@ -172,9 +172,13 @@ void TimerProvider::pauseTimer() {
 void TimerProvider::onTimerComplete() {
     cancelTicker();
     _isRunning = false;
+    // Past its end by more than a tick: the machine slept, or the program was stopped.
+    _finishedLateMs = std::max<qint64>(0, _clock.nowMs() - _endTimeMs.value_or(_clock.nowMs()));
     _endTimeMs.reset();
     _keepAwake.release();
     _finishedSessionSeconds = _totalSeconds;
+    const bool wasBreak = _isBreak;
+    _isLongBreak = false;
 
     if (onComplete)
         onComplete(); // _isBreak still tells the kind of the session that just ended
@@ -197,15 +201,17 @@ void TimerProvider::onTimerComplete() {
         _isBreak = true;
         if (_longBreakInterval <= 0)
             nextSeconds = _breakMinutes * 60;
-        else if (_todayPomodoros % _longBreakInterval == 0)
+        else if (_todayPomodoros % _longBreakInterval == 0) {
             nextSeconds = _longBreakMinutes * 60;
-        else
+            _isLongBreak = true;
+        } else
             nextSeconds = _breakMinutes * 60;
     }
     _totalSeconds = nextSeconds;
     _remainingSeconds = nextSeconds;
     saveTimerState();
     emit changed();
+    emit sessionFinished(wasBreak);
 }
 
 void TimerProvider::resetTimer(int focusMinutes) {
@@ -214,6 +220,7 @@ void TimerProvider::resetTimer(int focusMinutes) {
     _isRunning = false;
     _endTimeMs.reset();
     _isBreak = false;
+    _isLongBreak = false;
     _pendingDuration.reset();
     _totalSeconds = focusMinutes * 60;
     _remainingSeconds = _totalSeconds;
@@ -230,6 +237,7 @@ void TimerProvider::skipSession(int focusMinutes, int breakMinutes) {
     _keepAwake.release();
     const int next = _isBreak ? focusMinutes * 60 : breakMinutes * 60;
     _isBreak = !_isBreak;
+    _isLongBreak = false;
     _totalSeconds = next;
     _remainingSeconds = next;
     saveTimerState();

@@ -42,6 +42,11 @@ public:
     // the lengths are set to now. Set before onComplete is called.
     int finishedSessionSeconds() const { return _finishedSessionSeconds; }
     bool isLoaded() const { return _isLoaded; }
+    // The break that runs or waits is the long one (known from the completion that began it).
+    bool isLongBreak() const { return loaded()._isBreak && _isLongBreak; }
+    // How long after its end time the last session was found finished: more than a tick when
+    // the computer slept (or the program was stopped) through its end.
+    qint64 finishedLateMs() const { return _finishedLateMs; }
 
     void toggleTimer();
     void resetTimer(int focusMinutes);
@@ -63,6 +68,8 @@ public:
 
 signals:
     void changed();
+    // A session ran to its end (after changed(): the engine already shows what comes next).
+    void sessionFinished(bool wasBreak);
 
 private:
     void startTimer();
@@ -101,6 +108,8 @@ private:
     int _longBreakMinutes = 15;
     int _longBreakInterval = 4;
     int _finishedSessionSeconds = 0;
+    qint64 _finishedLateMs = 0;
+    bool _isLongBreak = false;
     bool _isLoaded = false;
     bool _disposed = false;
 };

@@ -3,8 +3,8 @@
 #include "platform/logger.h"
 #include "providers/session_recorder.h"
 
+#include "core/root_fixture.h"
 #include "support/test_support.h"
-#include "unit/audio/audio_fakes.h"
 
 #include <QDateTime>
 #include <QSignalSpy>
@@ -18,48 +18,7 @@ namespace {
 
 constexpr qint64 kMinute = 60 * 1000;
 
-// The whole root, with fakes for the clock and the players, and no view at all.
-class SessionRecorderTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        dataDir = dir.path();
-        start();
-    }
-
-    void start() {
-        qb::AppEnvironment env;
-        env.logger = &log;
-        env.clock = &clock;
-        env.appSupportDir = dataDir;
-        env.assetsDir = qbtest::sourceDir() + QStringLiteral("/assets");
-        env.syncTime = false;
-        env.systemLanguages = [] { return QStringList{QStringLiteral("en")}; };
-        auto factory = std::make_unique<qbtest::FakeAudioPlayerFactory>();
-        players = factory.get();
-        env.audioPlayers = std::move(factory);
-        env.filePicker = std::make_unique<qbtest::FakeFilePicker>();
-        app = std::make_unique<qb::QuiboraApp>(std::move(env));
-        qbtest::drainEvents();
-    }
-
-    // Starts the current session and lets it run to its end.
-    void runSession() {
-        qb::TimerProvider& t = app->timer();
-        t.toggleTimer();
-        ASSERT_TRUE(t.isRunning());
-        clock.advanceMs(qint64(t.totalSeconds()) * 1000);
-        t.tick();
-        qbtest::drainEvents();
-    }
-
-    QTemporaryDir dir;
-    QString dataDir;
-    qb::RecordingLogger log;
-    qb::FakeClock clock{QDateTime(QDate(2025, 3, 7), QTime(10, 0)).toMSecsSinceEpoch()};
-    qbtest::FakeAudioPlayerFactory* players = nullptr;
-    std::unique_ptr<qb::QuiboraApp> app;
-};
+using SessionRecorderTest = qbtest::RootTest;
 
 TEST_F(SessionRecorderTest, AFinishedFocusSessionIsRecordedAndAnnouncedWithoutAnyView) {
     qb::SessionRecorder& recorder = app->sessionRecorder();

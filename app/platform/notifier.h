@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace qb {
+
+// A desktop notification: a title, a line of text and one action.
+struct Notice {
+    QString title;
+    QString body;
+    QString actionLabel;
+};
+
+// Shows the program's notification; a new one replaces the one before instead of piling up.
+class Notifier : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual void show(const Notice& notice) = 0;
+
+signals:
+    // The user chose the notification's action (or clicked the notification itself).
+    void actionInvoked();
+};
+
+// For systems without a notification service, and tests that need none.
+class NullNotifier final : public Notifier {
+    Q_OBJECT
+public:
+    using Notifier::Notifier;
+    void show(const Notice&) override {}
+};
+
+// The desktop's notification service (org.freedesktop.Notifications on Linux); none elsewhere.
+// `appId` names the desktop entry and the icon.
+std::unique_ptr<Notifier> createPlatformNotifier(const QString& appName, const QString& appId);
+
+} // namespace qb

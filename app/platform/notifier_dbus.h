@@ -1,0 +1,32 @@
+#pragma once
+
+#include "notifier.h"
+
+#include <QDBusConnection>
+
+namespace qb {
+
+// Notifications through org.freedesktop.Notifications: each one replaces the previous one by
+// its id, and the action's key "start" (or "default", a click on the notification) comes back
+// as actionInvoked. The bus is watched from the first notification on.
+class DBusNotifier final : public Notifier {
+    Q_OBJECT
+public:
+    DBusNotifier(QDBusConnection bus, QString appName, QString appId, QObject* parent = nullptr);
+
+    void show(const Notice& notice) override;
+    // The id the service gave the notification shown last (0 before any).
+    uint lastId() const { return _lastId; }
+
+private slots:
+    void onActionInvoked(uint id, const QString& key);
+
+private:
+    QDBusConnection _bus;
+    QString _appName;
+    QString _appId;
+    uint _lastId = 0;
+    bool _watching = false;
+};
+
+} // namespace qb

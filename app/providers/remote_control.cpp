@@ -1,0 +1,50 @@
+#include "remote_control.h"
+
+namespace qb {
+
+RemoteControl::RemoteControl(TimerProvider& timer, SettingsProvider& settings,
+                             AudioProvider& audio, SingleInstance& instance, QObject* parent)
+    : QObject(parent), _timer(timer), _settings(settings), _audio(audio), _instance(instance) {
+    connect(&_instance, &SingleInstance::commandRequested, this,
+            [this](RemoteCommand command) { run(command); });
+    // The engine notifies every 16 ms while running; the instance passes on real changes only
+    // (at most one a second).
+    connect(&_timer, &TimerProvider::changed, this,
+            [this] { _instance.publishStatus(statusOf(_timer)); });
+    _instance.publishStatus(statusOf(_timer));
+}
+
+RemoteStatus RemoteControl::statusOf(const TimerProvider& timer) {
+    RemoteStatus s;
+    const int left = timer.remainingSeconds();
+    s.state = timer.isRunning()                ? QStringLiteral("running")
+              : left < timer.totalSeconds()    ? QStringLiteral("paused")
+                                               : QStringLiteral("ready");
+    s.kind = !timer.isBreak()      ? QStringLiteral("focus")
+             : timer.isLongBreak() ? QStringLiteral("longBreak")
+                                   : QStringLiteral("break");
+    s.secondsLeft = left;
+    s.todayCount = timer.todayPomodoros();
+    return s;
+}
+
+bool RemoteControl::run(RemoteCommand command) {
+    switch (command) {
+    case RemoteCommand::toggle:
+        _timer.toggleTimer();
+        return true;
+    case RemoteCommand::reset:
+        if (!_timer.isBreak())
+            _audio.stopAmbientSound();
+        _timer.resetTimer(_settings.focusDuration());
+        return true;
+    case RemoteCommand::skip:
+        if (!_timer.isBreak())
+            return false;
+        _timer.skipSession(_settings.focusDuration(), _settings.breakDuration());
+        return true;
+    }
+    return false;
+}
+
+} // namespace qb

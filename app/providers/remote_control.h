@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/single_instance.h"
+#include "providers/audio_provider.h"
+#include "providers/settings_provider.h"
+#include "providers/timer_provider.h"
+
+#include <QObject>
+
+namespace qb {
+
+// The timer's commands from outside the window (the tray menu, other programs through the
+// single instance) and the status they read. The commands do what the window's own gestures
+// do: toggle as Space, reset as the long press in a focus session (the ambient sound stops) or
+// R in a break, skip only a break, as the long press does.
+class RemoteControl final : public QObject {
+    Q_OBJECT
+public:
+    // All must outlive this object. Publishes the status to `instance` from now on.
+    RemoteControl(TimerProvider& timer, SettingsProvider& settings, AudioProvider& audio,
+                  SingleInstance& instance, QObject* parent = nullptr);
+
+    // False when the command does not apply now (skipping a focus session).
+    bool run(RemoteCommand command);
+    static RemoteStatus statusOf(const TimerProvider& timer);
+
+private:
+    TimerProvider& _timer;
+    SettingsProvider& _settings;
+    AudioProvider& _audio;
+    SingleInstance& _instance;
+};
+
+} // namespace qb

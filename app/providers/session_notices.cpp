@@ -1,0 +1,34 @@
+#include "session_notices.h"
+
+namespace qb {
+
+SessionNotices::SessionNotices(TimerProvider& timer, AppearanceController& appearance,
+                               DesktopOptions& options, Notifier& notifier, QObject* parent)
+    : QObject(parent), _timer(timer), _appearance(appearance), _options(options),
+      _notifier(notifier) {
+    connect(&_timer, &TimerProvider::sessionFinished, this, [this](bool wasBreak) {
+        if (!_options.notifications() || (userIsLooking && userIsLooking()))
+            return;
+        _notifier.show(noticeFor(_timer, _appearance.strings(), wasBreak));
+    });
+    // The action starts what comes next, unless it was started meanwhile.
+    connect(&_notifier, &Notifier::actionInvoked, this, [this] {
+        if (!_timer.isRunning())
+            _timer.toggleTimer();
+    });
+}
+
+Notice SessionNotices::noticeFor(const TimerProvider& timer, const S& strings, bool wasBreak) {
+    const int minutes = timer.totalSeconds() / 60;
+    Notice n;
+    n.title = wasBreak ? strings.noticeBreakDone() : strings.noticeFocusDone();
+    n.body = !timer.isBreak()      ? strings.noticeNextFocus(minutes)
+             : timer.isLongBreak() ? strings.noticeNextLongBreak(minutes)
+                                   : strings.noticeNextBreak(minutes);
+    if (timer.finishedLateMs() > kAsleepAfterMs)
+        n.body = strings.noticeAsleep() + QLatin1Char(' ') + n.body;
+    n.actionLabel = timer.isBreak() ? strings.noticeStartBreak() : strings.noticeStartFocus();
+    return n;
+}
+
+} // namespace qb

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/notifier.h"
+#include "providers/appearance_controller.h"
+#include "providers/desktop_options.h"
+#include "providers/timer_provider.h"
+
+#include <functional>
+
+#include <QObject>
+
+namespace qb {
+
+// The desktop notification when a focus session or a break ends: what ended, what comes next
+// and an action that starts it. Nothing while the user looks at the window, or when they
+// turned notifications off. A session found finished well after its end time (the computer
+// slept through it) says so.
+class SessionNotices final : public QObject {
+    Q_OBJECT
+public:
+    // Later than this after its end time, a session ended while the computer was asleep: the
+    // engine looks every 16 ms while it runs.
+    static constexpr qint64 kAsleepAfterMs = 30'000;
+
+    // All must outlive this object.
+    SessionNotices(TimerProvider& timer, AppearanceController& appearance,
+                   DesktopOptions& options, Notifier& notifier, QObject* parent = nullptr);
+
+    // Whether the window is shown and has the focus; set by the views (nobody looks until then).
+    std::function<bool()> userIsLooking;
+
+    // The notice for the session that just ended, from the engine's state after the switch.
+    static Notice noticeFor(const TimerProvider& timer, const S& strings, bool wasBreak);
+
+private:
+    TimerProvider& _timer;
+    AppearanceController& _appearance;
+    DesktopOptions& _options;
+    Notifier& _notifier;
+};
+
+} // namespace qb
