@@ -119,25 +119,34 @@ constexpr CatalogTexts kArabicTexts{
     .soundOff = "إيقاف",
     .addSound = "إضافة صوت",
     .volume = "مستوى الصوت",
-    .trayStart = "Start",
-    .trayPause = "Pause",
-    .trayReset = "Reset",
-    .traySkipBreak = "Skip break",
-    .trayShow = "Show Quibora",
-    .trayQuit = "Quit",
-    .trayKeepRunning = "Keep running in the tray",
-    .trayNotify = "Notify when a session ends",
-    .trayFocus = "Focus",
-    .trayBreak = "Break",
-    .trayPaused = "Paused",
-    .noticeFocusDone = "Focus session complete",
-    .noticeBreakDone = "Break is over",
-    .noticeNextBreak = "[one]Next: a {n}-minute break[other]Next: a {n}-minute break",
-    .noticeNextLongBreak = "[one]Next: a {n}-minute long break[other]Next: a {n}-minute long break",
-    .noticeNextFocus = "[one]Next: {n} minute of focus[other]Next: {n} minutes of focus",
-    .noticeAsleep = "It ended while the computer was asleep.",
-    .noticeStartBreak = "Start break",
-    .noticeStartFocus = "Start focus",
+    .trayStart = "بدء",
+    .trayPause = "إيقاف مؤقت",
+    .trayReset = "إعادة ضبط",
+    .traySkipBreak = "تخطي الاستراحة",
+    .trayShow = "إظهار Quibora",
+    .trayQuit = "خروج",
+    .trayKeepRunning = "متابعة التشغيل في علبة النظام",
+    .trayNotify = "إشعار عند انتهاء الجلسة",
+    .trayFocus = "تركيز",
+    .trayBreak = "استراحة",
+    .trayPaused = "متوقف مؤقتًا",
+    .noticeFocusDone = "اكتملت جلسة التركيز",
+    .noticeBreakDone = "انتهت الاستراحة",
+    .noticeNextBreak =
+        "[zero]التالي: استراحة مدتها {n} دقيقة[one]التالي: استراحة مدتها {n} دقيقة[two]التالي: "
+        "استراحة مدتها {n} دقيقتان[few]التالي: استراحة مدتها {n} دقائق[many]التالي: استراحة مدتها "
+        "{n} دقيقة[other]التالي: استراحة مدتها {n} دقيقة",
+    .noticeNextLongBreak = "[zero]التالي: استراحة طويلة مدتها {n} دقيقة[one]التالي: استراحة طويلة "
+                           "مدتها {n} دقيقة[two]التالي: استراحة طويلة مدتها {n} "
+                           "دقيقتان[few]التالي: استراحة طويلة مدتها {n} دقائق[many]التالي: استراحة "
+                           "طويلة مدتها {n} دقيقة[other]التالي: استراحة طويلة مدتها {n} دقيقة",
+    .noticeNextFocus =
+        "[zero]التالي: {n} دقيقة من التركيز[one]التالي: {n} دقيقة من التركيز[two]التالي: {n} "
+        "دقيقتان من التركيز[few]التالي: {n} دقائق من التركيز[many]التالي: {n} دقيقة من "
+        "التركيز[other]التالي: {n} دقيقة من التركيز",
+    .noticeAsleep = "انتهت بينما كان الكمبيوتر في وضع السكون.",
+    .noticeStartBreak = "بدء الاستراحة",
+    .noticeStartFocus = "بدء التركيز",
 };
 
 } // namespace

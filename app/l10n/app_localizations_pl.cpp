@@ -118,25 +118,31 @@ constexpr CatalogTexts kPolishTexts{
     .soundOff = "Wyłączony",
     .addSound = "Dodaj dźwięk",
     .volume = "Głośność",
-    .trayStart = "Start",
-    .trayPause = "Pause",
-    .trayReset = "Reset",
-    .traySkipBreak = "Skip break",
-    .trayShow = "Show Quibora",
-    .trayQuit = "Quit",
-    .trayKeepRunning = "Keep running in the tray",
-    .trayNotify = "Notify when a session ends",
-    .trayFocus = "Focus",
-    .trayBreak = "Break",
-    .trayPaused = "Paused",
-    .noticeFocusDone = "Focus session complete",
-    .noticeBreakDone = "Break is over",
-    .noticeNextBreak = "[one]Next: a {n}-minute break[other]Next: a {n}-minute break",
-    .noticeNextLongBreak = "[one]Next: a {n}-minute long break[other]Next: a {n}-minute long break",
-    .noticeNextFocus = "[one]Next: {n} minute of focus[other]Next: {n} minutes of focus",
-    .noticeAsleep = "It ended while the computer was asleep.",
-    .noticeStartBreak = "Start break",
-    .noticeStartFocus = "Start focus",
+    .trayStart = "Rozpocznij",
+    .trayPause = "Wstrzymaj",
+    .trayReset = "Resetuj",
+    .traySkipBreak = "Pomiń przerwę",
+    .trayShow = "Pokaż Quibora",
+    .trayQuit = "Zakończ",
+    .trayKeepRunning = "Działaj dalej w zasobniku systemowym",
+    .trayNotify = "Powiadamiaj o końcu sesji",
+    .trayFocus = "Skupienie",
+    .trayBreak = "Przerwa",
+    .trayPaused = "Wstrzymano",
+    .noticeFocusDone = "Sesja skupienia zakończona",
+    .noticeBreakDone = "Koniec przerwy",
+    .noticeNextBreak =
+        "[one]Następnie: {n} minuta przerwy[few]Następnie: {n} minuty przerwy[many]Następnie: {n} "
+        "minut przerwy[other]Następnie: {n} minuty przerwy",
+    .noticeNextLongBreak = "[one]Następnie: {n} minuta długiej przerwy[few]Następnie: {n} minuty "
+                           "długiej przerwy[many]Następnie: {n} minut długiej "
+                           "przerwy[other]Następnie: {n} minuty długiej przerwy",
+    .noticeNextFocus =
+        "[one]Następnie: {n} minuta skupienia[few]Następnie: {n} minuty skupienia[many]Następnie: "
+        "{n} minut skupienia[other]Następnie: {n} minuty skupienia",
+    .noticeAsleep = "Zakończyła się, gdy komputer był w trybie uśpienia.",
+    .noticeStartBreak = "Rozpocznij przerwę",
+    .noticeStartFocus = "Rozpocznij skupienie",
 };
 
 } // namespace
