@@ -146,9 +146,9 @@ TEST_F(DesktopCitizen, CommandsFromOutsideDoWhatTheWindowsGesturesDo) {
     instance.ask(qb::RemoteCommand::toggle);
     EXPECT_TRUE(t.isRunning());
     EXPECT_EQ(instance.published.last().state, QStringLiteral("running"));
-    clock.advanceMs(1000);
+    clock.advanceMs(1500);
     t.tick();
-    EXPECT_EQ(instance.published.last().secondsLeft, 1499);
+    EXPECT_EQ(instance.published.last().secondsLeft, 1498);
     const qsizetype before = instance.published.size();
     clock.advanceMs(16);
     t.tick(); // the same second: nothing new to tell

@@ -2,7 +2,9 @@
 // motion (settings portal, gsettings), the user's choice over it, and whether the window is seen.
 // The D-Bus services are stand-ins on a real private dbus-daemon.
 #include "platform/desktop_motion_dbus.h"
+#include "platform/notifier_dbus.h"
 #include "platform/screen_lock_dbus.h"
+#include "platform/sleep_monitor_dbus.h"
 #include "platform/window_sight.h"
 #include "providers/motion_provider.h"
 
@@ -60,6 +62,30 @@ public slots:
         if (ns != "org.gnome.desktop.interface" || key != "enable-animations")
             return QDBusVariant(QString());
         return QDBusVariant(QVariant::fromValue(QDBusVariant(animations)));
+    }
+};
+
+// Records each Notify call and answers with a new id, as a notification server does.
+class RecordingNotifications : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    struct Call {
+        QString app;
+        uint replaces;
+        QString title;
+        QString body;
+        QStringList actions;
+        QVariantMap hints;
+    };
+    QList<Call> calls;
+    uint nextId = 40;
+
+public slots:
+    uint Notify(const QString& app, uint replaces, const QString&, const QString& title,
+                const QString& body, const QStringList& actions, const QVariantMap& hints, int) {
+        calls.append({app, replaces, title, body, actions, hints});
+        return replaces ? replaces : ++nextId;
     }
 };
 
@@ -313,6 +339,56 @@ TEST(WindowSight, SeenOnlyWhileShownExposedUnminimisedAndUnlocked) {
     window.show();
     ASSERT_TRUE(qbtest::waitUntil([&] { return sight.isSeen(); }));
     EXPECT_EQ(changes.size(), 6);
+}
+
+// --- notifications and sleep -----------------------------------------------------------------
+
+TEST_F(PrivateBus, NotificationsReplaceEachOtherAndTheirActionComesBack) {
+    RecordingNotifications server;
+    QDBusConnection bus = service();
+    ASSERT_TRUE(bus.registerObject("/org/freedesktop/Notifications", &server,
+                                   QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus.registerService("org.freedesktop.Notifications"));
+
+    qb::DBusNotifier notifier(client()(), "Quibora", "com.example.Quibora");
+    QSignalSpy chosen(&notifier, &qb::Notifier::actionInvoked);
+    notifier.show({"Focus session complete", "Next: a 5-minute break", "Start break"});
+    ASSERT_TRUE(qbtest::waitUntil([&] { return notifier.lastId() == 41; }));
+    notifier.show({"Break is over", "Next: 25 minutes of focus", "Start focus"});
+    ASSERT_TRUE(qbtest::waitUntil([&] { return server.calls.size() == 2; }));
+    EXPECT_EQ(server.calls[0].replaces, 0u);
+    EXPECT_EQ(server.calls[1].replaces, 41u) << "the second replaces the first";
+    EXPECT_EQ(server.calls[1].app, "Quibora");
+    EXPECT_EQ(server.calls[1].title, "Break is over");
+    EXPECT_EQ(server.calls[1].actions,
+              QStringList({"default", "Start focus", "start", "Start focus"}));
+    EXPECT_EQ(server.calls[1].hints.value("desktop-entry").toString(), "com.example.Quibora");
+
+    const QString path = "/org/freedesktop/Notifications";
+    const QString iface = "org.freedesktop.Notifications";
+    // Another program's notification, and a dismissal, are not the action.
+    emitSignal(path, iface, "ActionInvoked", {uint(7), QString("start")});
+    emitSignal(path, iface, "ActionInvoked", {uint(41), QString("dismiss")});
+    emitSignal(path, iface, "ActionInvoked", {uint(41), QString("start")});
+    ASSERT_TRUE(qbtest::waitUntil([&] { return chosen.size() == 1; }));
+    qbtest::waitUntil([] { return false; }, 200);
+    EXPECT_EQ(chosen.size(), 1);
+}
+
+TEST_F(PrivateBus, AWakeFromSuspendIsToldOnce) {
+    // logind announces the sleep with true and the wake with false.
+    ASSERT_TRUE(service().registerService("org.freedesktop.login1"));
+    qb::DBusSleepMonitor monitor(client()());
+    QSignalSpy woke(&monitor, &qb::SleepMonitor::resumed);
+    monitor.start();
+    monitor.start();
+    const QString path = "/org/freedesktop/login1";
+    const QString iface = "org.freedesktop.login1.Manager";
+    emitSignal(path, iface, "PrepareForSleep", {true});
+    emitSignal(path, iface, "PrepareForSleep", {false});
+    ASSERT_TRUE(qbtest::waitUntil([&] { return woke.size() == 1; }));
+    qbtest::waitUntil([] { return false; }, 200);
+    EXPECT_EQ(woke.size(), 1);
 }
 
 } // namespace

@@ -14,6 +14,18 @@ namespace {
 
 const QString kId = QStringLiteral("com.example.Quibora-Test");
 
+class ChangeRecorder : public QObject {
+    Q_OBJECT
+public:
+    QStringList interfaces;
+    QList<QVariantMap> changes;
+public slots:
+    void record(const QString& iface, const QVariantMap& changed, const QStringList&) {
+        interfaces.append(iface);
+        changes.append(changed);
+    }
+};
+
 class SingleInstanceBus : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -69,6 +81,41 @@ TEST_F(SingleInstanceBus, ASecondStartAsksTheFirstToShowItselfAndTheNameIsFreedA
     EXPECT_TRUE(third.claim());
 }
 
+TEST_F(SingleInstanceBus, OtherProgramsSteerTheTimerAndAreToldOfItsChanges) {
+    qb::DBusSingleInstance running(connect("first"), kId);
+    ASSERT_TRUE(running.claim());
+    QSignalSpy commands(&running, &qb::SingleInstance::commandRequested);
+    running.publishStatus({"running", "focus", 1499, 2});
+
+    qb::DBusSingleInstance caller(connect("second"), kId);
+    EXPECT_FALSE(caller.claim());
+    EXPECT_TRUE(caller.isRunningElsewhere());
+    for (const auto command :
+         {qb::RemoteCommand::toggle, qb::RemoteCommand::reset, qb::RemoteCommand::skip})
+        EXPECT_TRUE(caller.sendCommand(command));
+    ASSERT_TRUE(qbtest::waitUntil([&] { return commands.size() == 3; }));
+    EXPECT_EQ(commands[2][0].value<qb::RemoteCommand>(), qb::RemoteCommand::skip);
+    const auto status = caller.queryStatus();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, (qb::RemoteStatus{"running", "focus", 1499, 2}));
+    EXPECT_EQ(status->toJson(),
+              R"({"kind":"focus","secondsLeft":1499,"state":"running","todayCount":2})");
+
+    // A listener hears only what changed.
+    QDBusConnection listener = connect("third");
+    ChangeRecorder recorder;
+    ASSERT_TRUE(listener.connect(kId, "/com/example/Quibora_Test",
+                                 "org.freedesktop.DBus.Properties", "PropertiesChanged",
+                                 &recorder, SLOT(record(QString, QVariantMap, QStringList))));
+    running.publishStatus({"running", "focus", 1499, 2}); // no change: no signal
+    running.publishStatus({"running", "focus", 1498, 2});
+    ASSERT_TRUE(qbtest::waitUntil([&] { return !recorder.changes.isEmpty(); }));
+    qbtest::waitUntil([] { return false; }, 200);
+    ASSERT_EQ(recorder.changes.size(), 1);
+    EXPECT_EQ(recorder.interfaces[0], "com.quiboralabs.Quibora.Timer");
+    EXPECT_EQ(recorder.changes[0], (QVariantMap{{"SecondsLeft", 1498}}));
+}
+
 TEST(SingleInstance, WithoutASessionBusTheProgramRunsAlone) {
     qb::DBusSingleInstance alone(
         QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent"), "none"), kId);
@@ -78,3 +125,5 @@ TEST(SingleInstance, WithoutASessionBusTheProgramRunsAlone) {
 }
 
 } // namespace
+
+#include "single_instance_test.moc"

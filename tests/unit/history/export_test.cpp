@@ -1,0 +1,164 @@
+// The history as a file of the user's own, and the command line that writes it.
+#include "main/command_line.h"
+#include "providers/history_export.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+// What a run of the command line printed, and its exit code.
+struct Printed {
+    int code;
+    QByteArray out;
+    QByteArray err;
+};
+
+Printed run(const QStringList& args, const QString& prefsPath) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    qb::NullSingleInstance nobody;
+    const int code = qb::runCommand(qb::parseCommandLine(args), nobody, prefsPath, out, err);
+    const auto read = [](std::FILE* f) {
+        QByteArray bytes;
+        std::rewind(f);
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+            bytes.append(buf, qsizetype(n));
+        std::fclose(f);
+        return bytes;
+    };
+    return {code, read(out), read(err)};
+}
+
+// A preference file as the program writes it: the history is a JSON text inside the document,
+// days in the order they were first recorded.
+QByteArray prefsWithHistory(const QByteArray& historyJson) {
+    QByteArray quoted = historyJson;
+    quoted.replace("\\", "\\\\").replace("\"", "\\\"");
+    return R"({"qb.theme":"midnight","qb.focusHistory":")" + quoted + R"("})";
+}
+
+const QByteArray kHistory =
+    R"({"2026-12-14":{"date":"2026-12-14","focusTimeMs":3000000,"pomodoros":2,)"
+    R"("categories":["Work, \"deep\"","Études"]},)"
+    R"("2026-12-01":{"date":"2026-12-01","focusTimeMs":1510000,"pomodoros":1,"categories":[]}})";
+
+class ExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        prefsPath = dir.filePath("preferences.json");
+    }
+    void write(const QByteArray& bytes) {
+        QFile f(prefsPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QTemporaryDir dir;
+    QString prefsPath;
+};
+
+TEST_F(ExportTest, CsvAndJsonHoldEveryDayOldestFirstWithAwkwardCategories) {
+    write(prefsWithHistory(kHistory));
+    const Printed csv = run({"--export-history", "csv"}, prefsPath);
+    EXPECT_EQ(csv.code, 0) << csv.err.toStdString();
+    EXPECT_EQ(csv.out, QByteArray("date,sessions,focus_minutes,categories\r\n"
+                                  "2026-12-01,1,25.17,\r\n"
+                                  "2026-12-14,2,50,\"Work, \"\"deep\"\"; Études\"\r\n"));
+    const Printed json = run({"--export-history", "json", "-"}, prefsPath);
+    EXPECT_EQ(json.code, 0);
+    EXPECT_EQ(json.out, QByteArray(R"([
+  {
+    "date": "2026-12-01",
+    "sessions": 1,
+    "focusMinutes": 25.17,
+    "categories": []
+  },
+  {
+    "date": "2026-12-14",
+    "sessions": 2,
+    "focusMinutes": 50.0,
+    "categories": [
+      "Work, \"deep\"",
+      "Études"
+    ]
+  }
+]
+)"));
+    // Into a file; the preference file is only read.
+    const QString target = dir.filePath("history.csv");
+    EXPECT_EQ(run({"--export-history", "csv", target}, prefsPath).code, 0);
+    QFile written(target);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), csv.out);
+    QFile prefs(prefsPath);
+    ASSERT_TRUE(prefs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(prefs.readAll(), prefsWithHistory(kHistory));
+}
+
+TEST_F(ExportTest, MissingBrokenAndPartlyReadableHistories) {
+    // Nothing recorded yet: a header and no days.
+    EXPECT_EQ(run({"--export-history", "csv"}, prefsPath).out,
+              QByteArray("date,sessions,focus_minutes,categories\r\n"));
+    EXPECT_EQ(run({"--export-history", "json"}, prefsPath).out, QByteArray("[]\n"));
+
+    write("{ not json");
+    Printed p = run({"--export-history", "json"}, prefsPath);
+    EXPECT_EQ(p.code, 1);
+    EXPECT_TRUE(p.out.isEmpty());
+    EXPECT_TRUE(p.err.contains("Could not read the focus history")) << p.err.toStdString();
+
+    write(prefsWithHistory(R"({"2026-12-02":{"date":"2026-12-02"},)"
+                           R"("2026-12-03":{"date":"2026-12-03","focusTimeMs":60000,"pomodoros":1}})"));
+    const qb::StoredHistory h = qb::readStoredHistory(prefsPath);
+    EXPECT_EQ(h.days.size(), 1);
+    EXPECT_EQ(h.unreadableDays, 1);
+    p = run({"--export-history", "csv"}, prefsPath);
+    EXPECT_EQ(p.code, 0);
+    EXPECT_TRUE(p.err.contains("1 day(s)")) << p.err.toStdString();
+
+    // A folder that is not there: nothing written, and the reason said.
+    p = run({"--export-history", "csv", dir.filePath("missing/out.csv")}, prefsPath);
+    EXPECT_EQ(p.code, 1);
+    EXPECT_TRUE(p.err.contains("Could not write")) << p.err.toStdString();
+}
+
+TEST(CommandLine, ArgumentsAndTheirMistakes) {
+    using A = qb::CommandLine::Action;
+    struct Case {
+        QStringList args;
+        A action;
+    } cases[] = {
+        {{}, A::run},
+        {{"--toggle"}, A::toggle},
+        {{"--reset"}, A::reset},
+        {{"--skip"}, A::skip},
+        {{"--status"}, A::status},
+        {{"--help"}, A::help},
+        {{"--version"}, A::version},
+        {{"--export-history", "csv", "out.csv"}, A::exportHistory},
+        {{"--export-history", "xml"}, A::invalid},
+        {{"--export-history"}, A::invalid},
+        {{"--export-history", "csv", "a", "b"}, A::invalid},
+        {{"--toggle", "now"}, A::invalid},
+        {{"--frobnicate"}, A::invalid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        EXPECT_EQ(qb::parseCommandLine(c.args).action, c.action);
+    }
+    // The timer's commands need a running instance, and say so when there is none.
+    const Printed p = run({"--toggle"}, QString());
+    EXPECT_EQ(p.code, 1);
+    EXPECT_EQ(p.err, QByteArray("Quibora is not running\n"));
+    const Printed bad = run({"--frobnicate"}, QString());
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_TRUE(bad.err.startsWith("quibora: unknown option: --frobnicate\nUsage:"));
+}
+
+} // namespace
