@@ -2,17 +2,10 @@
 one's window back from minimised to the front, and ends; the first runs on."""
 import os
 import signal
-import subprocess
 import time
 
 import qbharness
-
-
-def private_bus():
-    out = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1",
-                          "--print-pid=1"], capture_output=True, text=True, check=True).stdout
-    address, pid = out.split()[:2]
-    return address, int(pid)
+from qbdesktop import private_bus
 
 
 def main():
