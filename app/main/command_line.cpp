@@ -35,8 +35,8 @@ CommandLine invalid(const QString& why) {
     return c;
 }
 
-int exportHistoryTo(const CommandLine& command, const QString& preferencesPath,
-                    std::FILE* out, std::FILE* err) {
+int exportHistoryTo(const CommandLine& command, const QString& preferencesPath, std::FILE* out,
+                    std::FILE* err) {
     const StoredHistory history = readStoredHistory(preferencesPath);
     if (!history.error.isEmpty()) {
         line(err, QStringLiteral("Could not read the focus history in %1: %2")
@@ -47,8 +47,7 @@ int exportHistoryTo(const CommandLine& command, const QString& preferencesPath,
         line(err, QStringLiteral("%1 day(s) of the focus history could not be read and were "
                                  "left out")
                       .arg(history.unreadableDays));
-    const QByteArray text =
-        exportHistory(history.days, *historyFormatFromName(command.format));
+    const QByteArray text = exportHistory(history.days, *historyFormatFromName(command.format));
     if (command.file.isEmpty() || command.file == QLatin1String("-")) {
         std::fwrite(text.constData(), 1, size_t(text.size()), out);
         std::fflush(out);
@@ -71,10 +70,10 @@ CommandLine parseCommandLine(const QStringList& args) {
         return c;
     const QString& first = args.first();
     using A = CommandLine::Action;
-    const std::pair<const char*, A> simple[] = {
-        {"--toggle", A::toggle}, {"--reset", A::reset},  {"--skip", A::skip},
-        {"--status", A::status}, {"--help", A::help},    {"-h", A::help},
-        {"--version", A::version}};
+    const std::pair<const char*, A> simple[] = {{"--toggle", A::toggle},  {"--reset", A::reset},
+                                                {"--skip", A::skip},      {"--status", A::status},
+                                                {"--help", A::help},      {"-h", A::help},
+                                                {"--version", A::version}};
     for (const auto& [name, action] : simple) {
         if (first == QLatin1String(name)) {
             if (args.size() > 1)
@@ -96,8 +95,8 @@ CommandLine parseCommandLine(const QStringList& args) {
     return invalid(QStringLiteral("unknown option: %1").arg(first));
 }
 
-int runCommand(const CommandLine& command, SingleInstance& instance,
-               const QString& preferencesPath, std::FILE* out, std::FILE* err) {
+int runCommand(const CommandLine& command, SingleInstance& instance, const QString& preferencesPath,
+               std::FILE* out, std::FILE* err) {
     using A = CommandLine::Action;
     switch (command.action) {
     case A::run:

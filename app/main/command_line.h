@@ -27,7 +27,7 @@ CommandLine parseCommandLine(const QStringList& args);
 // Carries out a command that opens no window and returns the exit code (0, or 1 on failure,
 // with one line on `err` saying why). The timer's commands go to the running instance through
 // `instance`; the history is read from `preferencesPath` without changing it.
-int runCommand(const CommandLine& command, SingleInstance& instance,
-               const QString& preferencesPath, std::FILE* out, std::FILE* err);
+int runCommand(const CommandLine& command, SingleInstance& instance, const QString& preferencesPath,
+               std::FILE* out, std::FILE* err);
 
 } // namespace qb

@@ -150,13 +150,11 @@ QbEngine* engineCreate(const QbProjectDescription* project) {
     QApplication::setDesktopFileName(QString::fromUtf8(qb::build::kAppId));
     if (!command.opensWindow()) {
         // No window, and no display needed: from a keyboard shortcut, a script or a terminal.
-        engine->application =
-            std::make_unique<QCoreApplication>(engine->argc, engine->argv.data());
+        engine->application = std::make_unique<QCoreApplication>(engine->argc, engine->argv.data());
         engine->instance = qb::createPlatformSingleInstance(QString::fromUtf8(qb::build::kAppId));
         const QString prefsPath = QDir(qb::DataLocation::applicationSupportDir())
                                       .filePath(QString::fromLatin1(qb::DataLocation::kFileName));
-        engine->commandExit =
-            qb::runCommand(command, *engine->instance, prefsPath, stdout, stderr);
+        engine->commandExit = qb::runCommand(command, *engine->instance, prefsPath, stdout, stderr);
         return engine.release();
     }
     engine->application = std::make_unique<QApplication>(engine->argc, engine->argv.data());
@@ -185,8 +183,8 @@ QbEngine* engineCreate(const QbProjectDescription* project) {
     env.filePicker = std::make_unique<qb::FileDialogPicker>();
     env.screenLock = qb::createPlatformScreenLock();
     env.desktopMotion = qb::createPlatformDesktopMotion();
-    env.notifier = qb::createPlatformNotifier(QStringLiteral("Quibora"),
-                                              QString::fromUtf8(qb::build::kAppId));
+    env.notifier =
+        qb::createPlatformNotifier(QStringLiteral("Quibora"), QString::fromUtf8(qb::build::kAppId));
     env.sleepMonitor = qb::createPlatformSleepMonitor();
     env.instance = engine->instance.get();
     engine->root = std::make_unique<qb::QuiboraApp>(std::move(env));

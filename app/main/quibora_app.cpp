@@ -193,8 +193,8 @@ DesktopOptions& QuiboraApp::desktopOptions() {
 
 SessionNotices& QuiboraApp::sessionNotices() {
     if (!_sessionNotices)
-        _sessionNotices = std::make_unique<SessionNotices>(timer(), appearance(),
-                                                           desktopOptions(), *_env.notifier);
+        _sessionNotices = std::make_unique<SessionNotices>(timer(), appearance(), desktopOptions(),
+                                                           *_env.notifier);
     return *_sessionNotices;
 }
 
@@ -205,8 +205,7 @@ RemoteControl& QuiboraApp::remoteControl() {
             _noInstance = std::make_unique<NullSingleInstance>();
             instance = _noInstance.get();
         }
-        _remoteControl =
-            std::make_unique<RemoteControl>(timer(), settings(), audio(), *instance);
+        _remoteControl = std::make_unique<RemoteControl>(timer(), settings(), audio(), *instance);
     }
     return *_remoteControl;
 }

@@ -35,15 +35,13 @@ void DBusNotifier::show(const Notice& notice) {
     call << _appName << _lastId << _appId << notice.title << notice.body << actions << hints
          << qint32(-1);
     // Never wait on the bus: the id of the new notification arrives when it arrives.
-    auto* watcher =
-        new QDBusPendingCallWatcher(_bus.asyncCall(call, kCallTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, watcher] {
-                const QDBusPendingReply<uint> reply = *watcher;
-                if (reply.isValid())
-                    _lastId = reply.value();
-                watcher->deleteLater();
-            });
+    auto* watcher = new QDBusPendingCallWatcher(_bus.asyncCall(call, kCallTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+        const QDBusPendingReply<uint> reply = *watcher;
+        if (reply.isValid())
+            _lastId = reply.value();
+        watcher->deleteLater();
+    });
 }
 
 void DBusNotifier::onActionInvoked(uint id, const QString& key) {

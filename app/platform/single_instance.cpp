@@ -13,5 +13,4 @@ QByteArray RemoteStatus::toJson() const {
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-
 } // namespace qb

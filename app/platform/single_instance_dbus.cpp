@@ -149,9 +149,9 @@ bool DBusSingleInstance::sendCommand(RemoteCommand command) {
     const char* method = command == RemoteCommand::toggle  ? "Toggle"
                          : command == RemoteCommand::reset ? "Reset"
                                                            : "Skip";
-    const QDBusMessage call =
-        QDBusMessage::createMethodCall(_appId, objectPath(_appId), QString::fromLatin1(kTimerInterface),
-                                       QString::fromLatin1(method));
+    const QDBusMessage call = QDBusMessage::createMethodCall(_appId, objectPath(_appId),
+                                                             QString::fromLatin1(kTimerInterface),
+                                                             QString::fromLatin1(method));
     const QDBusMessage reply = _bus.call(call, QDBus::BlockWithGui, kCallTimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage;
 }

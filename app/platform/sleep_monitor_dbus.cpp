@@ -11,8 +11,7 @@ void DBusSleepMonitor::start() {
     _started = _bus.connect(QStringLiteral("org.freedesktop.login1"),
                             QStringLiteral("/org/freedesktop/login1"),
                             QStringLiteral("org.freedesktop.login1.Manager"),
-                            QStringLiteral("PrepareForSleep"), this,
-                            SLOT(onPrepareForSleep(bool)));
+                            QStringLiteral("PrepareForSleep"), this, SLOT(onPrepareForSleep(bool)));
 }
 
 void DBusSleepMonitor::onPrepareForSleep(bool sleeping) {

@@ -20,8 +20,7 @@ double focusMinutes(const HistoryEntry& day) {
 
 QByteArray csvField(const QString& text) {
     QByteArray utf8 = text.toUtf8();
-    if (!utf8.contains(',') && !utf8.contains('"') && !utf8.contains('\n') &&
-        !utf8.contains('\r'))
+    if (!utf8.contains(',') && !utf8.contains('"') && !utf8.contains('\n') && !utf8.contains('\r'))
         return utf8;
     utf8.replace("\"", "\"\"");
     return '"' + utf8 + '"';
@@ -51,8 +50,8 @@ StoredHistory readStoredHistory(const QString& preferencesPath) {
         out.error = file.errorString();
         return out;
     }
-    const json prefs = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr,
-                                   false);
+    const json prefs =
+        json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
     if (prefs.is_discarded() || !prefs.is_object()) {
         out.error = QStringLiteral("the preference file is not a JSON object");
         return out;

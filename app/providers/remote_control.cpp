@@ -2,8 +2,8 @@
 
 namespace qb {
 
-RemoteControl::RemoteControl(TimerProvider& timer, SettingsProvider& settings,
-                             AudioProvider& audio, SingleInstance& instance, QObject* parent)
+RemoteControl::RemoteControl(TimerProvider& timer, SettingsProvider& settings, AudioProvider& audio,
+                             SingleInstance& instance, QObject* parent)
     : QObject(parent), _timer(timer), _settings(settings), _audio(audio), _instance(instance) {
     connect(&_instance, &SingleInstance::commandRequested, this,
             [this](RemoteCommand command) { run(command); });
@@ -17,9 +17,9 @@ RemoteControl::RemoteControl(TimerProvider& timer, SettingsProvider& settings,
 RemoteStatus RemoteControl::statusOf(const TimerProvider& timer) {
     RemoteStatus s;
     const int left = timer.remainingSeconds();
-    s.state = timer.isRunning()                ? QStringLiteral("running")
-              : left < timer.totalSeconds()    ? QStringLiteral("paused")
-                                               : QStringLiteral("ready");
+    s.state = timer.isRunning()             ? QStringLiteral("running")
+              : left < timer.totalSeconds() ? QStringLiteral("paused")
+                                            : QStringLiteral("ready");
     s.kind = !timer.isBreak()      ? QStringLiteral("focus")
              : timer.isLongBreak() ? QStringLiteral("longBreak")
                                    : QStringLiteral("break");

@@ -23,8 +23,8 @@ public:
     static constexpr qint64 kAsleepAfterMs = 30'000;
 
     // All must outlive this object.
-    SessionNotices(TimerProvider& timer, AppearanceController& appearance,
-                   DesktopOptions& options, Notifier& notifier, QObject* parent = nullptr);
+    SessionNotices(TimerProvider& timer, AppearanceController& appearance, DesktopOptions& options,
+                   Notifier& notifier, QObject* parent = nullptr);
 
     // Whether the window is shown and has the focus; set by the views (nobody looks until then).
     std::function<bool()> userIsLooking;

@@ -13,10 +13,10 @@
 namespace qb {
 
 TrayIndicator::TrayIndicator(AppearanceController& appearance, TimerProvider& timer,
-                             DesktopOptions& options, RemoteControl& control,
-                             WindowActions window, QObject* parent)
-    : QObject(parent), _appearance(appearance), _timer(timer), _options(options),
-      _control(control), _window(std::move(window)), _menu(std::make_unique<QMenu>()),
+                             DesktopOptions& options, RemoteControl& control, WindowActions window,
+                             QObject* parent)
+    : QObject(parent), _appearance(appearance), _timer(timer), _options(options), _control(control),
+      _window(std::move(window)), _menu(std::make_unique<QMenu>()),
       _icon(std::make_unique<QSystemTrayIcon>()) {
     _toggle = _menu->addAction(QString(), this, [this] { _control.run(RemoteCommand::toggle); });
     _resetOrSkip = _menu->addAction(QString(), this, [this] {
@@ -29,8 +29,7 @@ TrayIndicator::TrayIndicator(AppearanceController& appearance, TimerProvider& ti
             [this](bool on) { _options.setKeepRunningInTray(on); });
     _notify = _menu->addAction(QString());
     _notify->setCheckable(true);
-    connect(_notify, &QAction::toggled, this,
-            [this](bool on) { _options.setNotifications(on); });
+    connect(_notify, &QAction::toggled, this, [this](bool on) { _options.setNotifications(on); });
     _menu->addSeparator();
     _show = _menu->addAction(QString(), this, [this] {
         if (_window.show)

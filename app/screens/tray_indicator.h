@@ -30,9 +30,8 @@ public:
     };
 
     // All must outlive this object.
-    TrayIndicator(AppearanceController& appearance, TimerProvider& timer,
-                  DesktopOptions& options, RemoteControl& control, WindowActions window,
-                  QObject* parent = nullptr);
+    TrayIndicator(AppearanceController& appearance, TimerProvider& timer, DesktopOptions& options,
+                  RemoteControl& control, WindowActions window, QObject* parent = nullptr);
     ~TrayIndicator() override;
 
     // Whether this desktop shows tray icons.

@@ -9,10 +9,10 @@
 #include <QFont>
 #include <QMarginsF>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
-#include <QPixmap>
 #include <QWidget>
 
 #include <functional>

@@ -1,6 +1,7 @@
 // Renders the mascot (ring, face and session counter) in many states into PNG files, to look at.
 // Usage: mascot_gallery <output folder>
 
+#include "screens/tray_indicator.h"
 #include "theme/app_theme.h"
 #include "widgets/pomodoro_counter.h"
 #include "widgets/quibo_face.h"
@@ -246,6 +247,32 @@ int main(int argc, char** argv) {
     none.theme = qb::AppThemeType::neon;
     none.goal = 0;
     save("counter_goal_0", none);
+
+    // The tray icon at its sizes, filling up, on a light and a dark panel, in every theme.
+    {
+        const int sides[] = {22, 32, 48, 64};
+        const double fills[] = {0.0, 0.25, 0.5, 0.75, 1.0};
+        const int cell = 72;
+        QImage sheet(cell * 5 * 2, cell * 4 * int(qb::kAllThemes.size()),
+                     QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&sheet);
+        for (std::size_t t = 0; t < qb::kAllThemes.size(); ++t) {
+            const QColor accent =
+                QColor::fromRgb(qb::AppTheme::colorsFor(qb::kAllThemes[t]).accent);
+            for (int row = 0; row < 4; ++row) {
+                for (int col = 0; col < 10; ++col) {
+                    const QRect box(col * cell, (int(t) * 4 + row) * cell, cell, cell);
+                    p.fillRect(box, col < 5 ? QColor(0x2b, 0x2b, 0x2b) : QColor(0xee, 0xee, 0xee));
+                    const int side = sides[row];
+                    p.drawImage(box.center() - QPoint(side / 2, side / 2),
+                                qb::TrayIndicator::headIcon(fills[col % 5], accent, side));
+                }
+            }
+        }
+        p.end();
+        if (sheet.save(out.filePath(QStringLiteral("tray_icons.png"))))
+            ++written;
+    }
 
     for (const int size : {280, 450}) {
         const QString path = out.filePath(QStringLiteral("wiggle_frames_%1.png").arg(size));

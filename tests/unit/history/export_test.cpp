@@ -113,8 +113,9 @@ TEST_F(ExportTest, MissingBrokenAndPartlyReadableHistories) {
     EXPECT_TRUE(p.out.isEmpty());
     EXPECT_TRUE(p.err.contains("Could not read the focus history")) << p.err.toStdString();
 
-    write(prefsWithHistory(R"({"2026-12-02":{"date":"2026-12-02"},)"
-                           R"("2026-12-03":{"date":"2026-12-03","focusTimeMs":60000,"pomodoros":1}})"));
+    write(prefsWithHistory(
+        R"({"2026-12-02":{"date":"2026-12-02"},)"
+        R"("2026-12-03":{"date":"2026-12-03","focusTimeMs":60000,"pomodoros":1}})"));
     const qb::StoredHistory h = qb::readStoredHistory(prefsPath);
     EXPECT_EQ(h.days.size(), 1);
     EXPECT_EQ(h.unreadableDays, 1);

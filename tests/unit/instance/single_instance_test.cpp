@@ -105,8 +105,8 @@ TEST_F(SingleInstanceBus, OtherProgramsSteerTheTimerAndAreToldOfItsChanges) {
     QDBusConnection listener = connect("third");
     ChangeRecorder recorder;
     ASSERT_TRUE(listener.connect(kId, "/com/example/Quibora_Test",
-                                 "org.freedesktop.DBus.Properties", "PropertiesChanged",
-                                 &recorder, SLOT(record(QString, QVariantMap, QStringList))));
+                                 "org.freedesktop.DBus.Properties", "PropertiesChanged", &recorder,
+                                 SLOT(record(QString, QVariantMap, QStringList))));
     running.publishStatus({"running", "focus", 1499, 2}); // no change: no signal
     running.publishStatus({"running", "focus", 1498, 2});
     ASSERT_TRUE(qbtest::waitUntil([&] { return !recorder.changes.isEmpty(); }));
