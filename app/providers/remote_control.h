@@ -29,6 +29,14 @@ private:
     SettingsProvider& _settings;
     AudioProvider& _audio;
     SingleInstance& _instance;
+    struct Glance {
+        int secondsLeft = -1;
+        bool running = false;
+        bool isBreak = false;
+        int totalSeconds = -1;
+        bool operator==(const Glance&) const = default;
+    };
+    Glance _glance;
 };
 
 } // namespace qb
