@@ -97,14 +97,16 @@ install_tools() {
 # Source packages need deb-src entries; they mirror the Debian archive's deb entries, so no
 # archive address is written down here.
 enable_sources() {
+  # shellcheck disable=SC2016 # apt's own placeholder, not the shell's
   if apt-get indextargets --format '$(CREATED_BY)' 2>/dev/null | grep -qx Sources; then
     return 0
   fi
   local out=/etc/apt/sources.list.d/quibora-deb-src.sources list f
   : >"$out.tmp"
   for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] && [ "$f" != "$out" ] || continue
-    grep -q debian-archive-keyring "$f" || continue
+    if [ ! -f "$f" ] || [ "$f" = "$out" ] || ! grep -q debian-archive-keyring "$f"; then
+      continue
+    fi
     sed -E 's/^Types:.*/Types: deb-src/' "$f" >>"$out.tmp"
     echo >>"$out.tmp"
   done
@@ -234,17 +236,27 @@ build_shadertools() {
   build_module qt6-shadertools
 }
 
-# Multimedia's sources name some Windows headers in mixed case (<Mferror.h>), and mingw-w64 ships
-# them in lower case: a folder of links under the included names, searched last, bridges that.
+# Multimedia's sources name some headers in another case than their files have (<Mferror.h> for
+# mingw-w64's mferror.h, "QUrl.h" for qurl.h), which only a case-insensitive file system forgives.
+# A folder of links under the included names, searched last, bridges that.
 make_header_links() {
-  local dir="$1" s="$2" inc="/usr/$triple/include" name actual
+  local dir="$1" s="$2" name actual d
+  local search=("/usr/$triple/include" "$prefix"/include/Qt{Core,Gui,Widgets,Network})
   mkdir -p "$dir"
   grep -rhoE '#[[:space:]]*include[[:space:]]*[<"][^>"]+[>"]' "$s/src" |
     sed -E 's/.*[<"]([^>"]+)[>"]/\1/' | grep -v / | sort -u |
     while read -r name; do
-      [ -e "$inc/$name" ] && continue
-      actual=$(find "$inc" -maxdepth 1 -iname "$name" -printf '%f\n' | head -n1)
-      [ -n "$actual" ] && ln -sfn "$inc/$actual" "$dir/$name"
+      actual=""
+      for d in "${search[@]}"; do
+        if [ -e "$d/$name" ]; then
+          actual=""
+          break
+        fi
+        if [ -z "$actual" ]; then
+          actual=$(find "$d" -maxdepth 1 -iname "$name" | head -n1)
+        fi
+      done
+      if [ -n "$actual" ]; then ln -sfn "$actual" "$dir/$name"; fi
     done
   ls -l "$dir"
 }
@@ -252,6 +264,11 @@ make_header_links() {
 build_multimedia() {
   local s lib="/usr/$triple/lib" links="$build/mingw-header-links"
   s=$(source_dir qt6-multimedia)
+  # QSystemLibrary appends ".dll" itself, so "Mfplat.dll" never loads, and then every QAudioSink
+  # whose format differs from the device's mix format fails to open ("Failed to set up
+  # resampler"; fixed upstream in 6.4.3).
+  sed -i 's/m_mfplat(QStringLiteral("Mfplat.dll"))/m_mfplat(QStringLiteral("Mfplat"))/' \
+    "$s/src/multimedia/windows/qwindowsmediafoundation_p.h"
   make_header_links "$links" "$s"
   # FindWMF looks for Mf, Mfplat... by those names, and mingw-w64's libraries are all lower case,
   # which only a case-insensitive file system forgives.

@@ -27,9 +27,18 @@ void report(const char* check, bool ok, const QString& detail) {
         ++failures;
 }
 
+// Qt's own messages, on the same stream as the checks: a Windows program without a console
+// otherwise sends them to the debugger only.
+void print_message(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    std::printf("qt (%s): %s\n", context.category ? context.category : "default",
+                qPrintable(message));
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    qInstallMessageHandler(print_message);
     QApplication app(argc, argv);
     // Long enough for a script to find the window from outside.
     const int seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5;

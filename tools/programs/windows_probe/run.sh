@@ -4,7 +4,10 @@
 # Prints the probe's checks and whether its window was found from outside; the exit code is the
 # number of failed checks.
 #   tools/programs/windows_probe/run.sh [QT_PREFIX]
-# QT_PREFIX defaults to the one tools/build-qt-windows.sh makes.
+# QT_PREFIX defaults to the one tools/build-qt-windows.sh makes. Installs nothing: it needs Wine,
+# Xvfb, xdotool, pulseaudio, and gstreamer1.0-plugins-base, without which Wine has no audio
+# resampler and a QAudioSink in a format other than the device's mix format fails to open.
+# WINEDEBUG, QT_LOGGING_RULES and the like pass through.
 set -uo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -13,7 +16,7 @@ qt="${1:-${QB_QT_WINDOWS_CACHE:-$HOME/.cache/quibora/qt-windows}/prefix}"
 work="$(mktemp -d /tmp/qb-probe.XXXXXX)"
 xvfb_pid="" pulse_pid=""
 
-export WINEPREFIX="$work/wine" WINEARCH=win64 WINEDEBUG=-all
+export WINEPREFIX="$work/wine" WINEARCH=win64 WINEDEBUG="${WINEDEBUG:--all}"
 # No .NET or HTML engine: their install prompts would stall a fresh prefix.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
@@ -61,7 +64,8 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -s "$work/display" ] || fail "Xvfb did not start" "$work/xvfb.log"
-export DISPLAY=":$(head -n1 "$work/display")"
+display=$(head -n1 "$work/display")
+export DISPLAY=":$display"
 
 mkdir -p "$work/pulse"
 printf '%s\n' "load-module module-null-sink sink_name=probe_sink" \
