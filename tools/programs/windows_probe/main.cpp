@@ -35,7 +35,7 @@ void print_message(QtMsgType, const QMessageLogContext& context, const QString& 
     std::fflush(stdout);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     qInstallMessageHandler(print_message);
