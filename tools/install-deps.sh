@@ -36,7 +36,8 @@ TEST_PACKAGES=(
   # unit tests, benchmarks, format check
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
   # real-component tests
-  xvfb xauth openbox xdotool wmctrl x11-utils dbus pulseaudio pulseaudio-utils
+  xvfb xauth openbox xdotool wmctrl x11-utils x11-xserver-utils dbus pulseaudio pulseaudio-utils
+  python3-gi
   ffmpeg sox openssl python3 xdg-utils faketime strace
   # validators of the desktop entry, the metainfo and the package
   desktop-file-utils appstream lintian
