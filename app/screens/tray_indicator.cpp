@@ -3,6 +3,7 @@
 #include "widgets/quibo_ring.h"
 
 #include <cmath>
+#include <tuple>
 
 #include <QAction>
 #include <QIcon>
@@ -45,7 +46,16 @@ TrayIndicator::TrayIndicator(AppearanceController& appearance, TimerProvider& ti
                 if (reason == QSystemTrayIcon::Trigger && _window.toggle)
                     _window.toggle();
             });
-    connect(&_timer, &TimerProvider::changed, this, &TrayIndicator::refresh);
+    // The engine notifies every 16 ms while running; the menu, icon and tooltip change at most
+    // once a second.
+    connect(&_timer, &TimerProvider::changed, this, [this] {
+        const std::tuple<int, bool, bool> glance{_timer.remainingSeconds(), _timer.isRunning(),
+                                                 _timer.isBreak()};
+        if (glance == _shownGlance)
+            return;
+        _shownGlance = glance;
+        refresh();
+    });
     connect(&_appearance, &AppearanceController::colorsChanged, this, &TrayIndicator::refresh);
     connect(&_appearance, &AppearanceController::languageChanged, this,
             &TrayIndicator::retranslate);

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 #include <QImage>
 #include <QObject>
@@ -66,6 +67,7 @@ private:
     int _shownStep = -1;
     QRgb _shownAccent = 0;
     QString _shownTip;
+    std::tuple<int, bool, bool> _shownGlance{-1, false, false};
 };
 
 } // namespace qb
