@@ -3,8 +3,11 @@
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusReply>
+#include <QEventLoop>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QVariantMap>
 
 namespace qb {
@@ -19,6 +22,24 @@ QString tokenOf(const QVariantMap& platformData) {
     const QString token = platformData.value(QStringLiteral("activation-token")).toString();
     return token.isEmpty() ? platformData.value(QStringLiteral("desktop-startup-id")).toString()
                            : token;
+}
+
+// Waits for the reply with the event loop turning, so that a caller in the same process (a test)
+// can be answered. Not QDBusConnection::call(…, QDBus::BlockWithGui): in Qt 6.4 it misses a reply
+// that lands before it starts waiting, and then waits forever (its timeout has already passed).
+// The watcher reports a call that has already finished too.
+QDBusMessage callAndWait(const QDBusConnection& bus, const QDBusMessage& call) {
+    QDBusPendingCallWatcher watcher(bus.asyncCall(call, kCallTimeoutMs));
+    if (!watcher.isFinished()) {
+        QEventLoop loop;
+        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+        // A backstop only: the bus ends the call with an error at its timeout.
+        QTimer::singleShot(kCallTimeoutMs + 1000, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (!watcher.isFinished())
+        return QDBusMessage::createError(QDBusError::NoReply, QStringLiteral("no reply"));
+    return watcher.reply();
 }
 
 } // namespace
@@ -131,9 +152,7 @@ bool DBusSingleInstance::activateRunning(const QString& activationToken) {
         platformData.insert(QStringLiteral("activation-token"), activationToken);
     }
     call << platformData;
-    // With the event loop turning, so that a caller in the same process (a test) can be answered.
-    const QDBusMessage reply = _bus.call(call, QDBus::BlockWithGui, kCallTimeoutMs);
-    return reply.type() == QDBusMessage::ReplyMessage;
+    return callAndWait(_bus, call).type() == QDBusMessage::ReplyMessage;
 }
 
 bool DBusSingleInstance::isRunningElsewhere() {
@@ -152,8 +171,7 @@ bool DBusSingleInstance::sendCommand(RemoteCommand command) {
     const QDBusMessage call = QDBusMessage::createMethodCall(_appId, objectPath(_appId),
                                                              QString::fromLatin1(kTimerInterface),
                                                              QString::fromLatin1(method));
-    const QDBusMessage reply = _bus.call(call, QDBus::BlockWithGui, kCallTimeoutMs);
-    return reply.type() == QDBusMessage::ReplyMessage;
+    return callAndWait(_bus, call).type() == QDBusMessage::ReplyMessage;
 }
 
 std::optional<RemoteStatus> DBusSingleInstance::queryStatus() {
@@ -163,7 +181,7 @@ std::optional<RemoteStatus> DBusSingleInstance::queryStatus() {
         _appId, objectPath(_appId), QStringLiteral("org.freedesktop.DBus.Properties"),
         QStringLiteral("GetAll"));
     call << QString::fromLatin1(kTimerInterface);
-    const QDBusReply<QVariantMap> reply = _bus.call(call, QDBus::BlockWithGui, kCallTimeoutMs);
+    const QDBusReply<QVariantMap> reply = callAndWait(_bus, call);
     if (!reply.isValid())
         return std::nullopt;
     const QVariantMap p = reply.value();

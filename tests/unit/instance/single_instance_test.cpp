@@ -5,6 +5,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QProcess>
 #include <QSignalSpy>
 
@@ -70,8 +71,9 @@ TEST_F(SingleInstanceBus, ASecondStartAsksTheFirstToShowItselfAndTheNameIsFreedA
         kId, QStringLiteral("/com/example/Quibora_Test"),
         QStringLiteral("org.freedesktop.Application"), QStringLiteral("Activate"));
     activate << QVariantMap{{QStringLiteral("activation-token"), QStringLiteral("wl-7")}};
-    const QDBusMessage reply = connect("launcher").call(activate, QDBus::BlockWithGui, 5000);
-    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    QDBusPendingCall pending = connect("launcher").asyncCall(activate, 5000);
+    ASSERT_TRUE(qbtest::waitUntil([&] { return pending.isFinished(); }));
+    EXPECT_FALSE(pending.isError()) << pending.error().message().toStdString();
     ASSERT_TRUE(qbtest::waitUntil([&] { return asked.size() == 2; }));
     EXPECT_EQ(asked[1][0].toString(), QStringLiteral("wl-7"));
 
