@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: format check, the debug build with every test, the
-# sanitizer build with the unit tests, the Debian package, and the Windows host under Wine.
+# sanitizer build with the unit tests, the Debian package, the Windows host under Wine, and the
+# whole Windows program under Wine where a Qt for Windows is cached (tools/build-qt-windows.sh).
 set -uo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh --test || exit 1
@@ -72,6 +73,17 @@ if [ -x tools/test-windows.sh ]; then
   tools/test-windows.sh | tee build/windows-tests.log
   [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
   line=$(grep -E '^[0-9]+ passed, [0-9]+ failed' build/windows-tests.log | tail -1)
+  if [ -n "$line" ]; then
+    passed=$((passed + $(cut -d' ' -f1 <<<"$line")))
+    failed=$((failed + $(cut -d' ' -f3 <<<"$line")))
+  fi
+fi
+
+if [ -x tools/test-windows-program.sh ]; then
+  note "the whole Windows program under Wine (skipped without a cached Qt for Windows)"
+  tools/test-windows-program.sh | tee build/windows-program-tests.log
+  [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+  line=$(grep -E '^[0-9]+ passed, [0-9]+ failed' build/windows-program-tests.log | tail -1)
   if [ -n "$line" ]; then
     passed=$((passed + $(cut -d' ' -f1 <<<"$line")))
     failed=$((failed + $(cut -d' ' -f3 <<<"$line")))

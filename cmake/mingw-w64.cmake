@@ -14,9 +14,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# No runtime DLLs to ship beside the programs.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# The compiler's runtime is linked as a DLL by default: the module shares it with the Qt DLLs
+# (one allocator, one exception runtime). The host programs link it statically (see
+# host/windows/CMakeLists.txt) and need no DLL beside them.
 
 find_program(QB_WINE wine)
 if(QB_WINE)

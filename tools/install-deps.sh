@@ -45,8 +45,8 @@ TEST_PACKAGES=(
   clang-14 libfuzzer-14-dev
   # the catalog's plural rules are checked against ICU; the accessibility bus for screen readers
   libicu-dev at-spi2-core python3-pyatspi
-  # Windows host: cross build and Wine
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
+  # Windows host: cross build and Wine; Wine's audio resampling goes through GStreamer
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 gstreamer1.0-plugins-base unzip
 )
 
 wanted=("${RUN_PACKAGES[@]}")

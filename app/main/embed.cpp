@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -29,6 +30,15 @@
 #include <QIcon>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
+
+#ifdef Q_OS_WIN
+#include "platform/host_window_win.h"
+
+#include <iostream>
+
+#include <windows.h>
+#endif
 
 struct QbPluginRegistrar {
     std::string name;
@@ -58,7 +68,13 @@ struct QbEngine {
 struct QbViewController {
     QbEngine* engine = nullptr;
     // Declared before the window: the screen inside it uses them until it is gone.
-    std::unique_ptr<qb::QtWindowManager> windowManager;
+    std::unique_ptr<qb::WindowManager> windowManager;
+#ifdef Q_OS_WIN
+    // The host's top-level window, which the window commands drive (the same object as
+    // windowManager), and Qt's stand-in for it as the parent of the program's window.
+    qb::HostWindowManager* host = nullptr;
+    std::unique_ptr<QWindow> hostWindow;
+#endif
     std::unique_ptr<qb::QtDisplayEnumerator> displays;
     std::unique_ptr<qb::MainWindow> window;
     qb::AppRoot* rootView = nullptr;
@@ -95,6 +111,18 @@ void showWindow(QbViewController& view) {
     view.window->bringToFront();
 }
 
+// The tray's Quit: ends the program even where closing only hides the window.
+void quitProgram([[maybe_unused]] QbViewController& view) {
+#ifdef Q_OS_WIN
+    // The host's message loop runs the program: it ends when the host's window is destroyed.
+    if (view.host && view.host->topLevel()) {
+        DestroyWindow(reinterpret_cast<HWND>(view.host->topLevel()));
+        return;
+    }
+#endif
+    QCoreApplication::quit();
+}
+
 // The tray icon exists while the user wants it and the desktop has a tray.
 void followTrayOption(QbViewController& view) {
     qb::QuiboraApp& root = *view.engine->root;
@@ -111,16 +139,16 @@ void followTrayOption(QbViewController& view) {
         qb::MainWindow* window = view.window.get();
         view.tray = std::make_unique<qb::TrayIndicator>(
             root.appearance(), root.timer(), root.desktopOptions(), root.remoteControl(),
-            qb::TrayIndicator::WindowActions{
-                [&view, window] {
-                    if (window->isVisible() && !window->isMinimized()) {
-                        QApplication::setQuitOnLastWindowClosed(false);
-                        window->hide();
-                    } else {
-                        showWindow(view);
-                    }
-                },
-                [&view] { showWindow(view); }, [] { QCoreApplication::quit(); }});
+            qb::TrayIndicator::WindowActions{[&view, window] {
+                                                 if (window->isShownOnDesktop()) {
+                                                     QApplication::setQuitOnLastWindowClosed(false);
+                                                     window->hideFromDesktop();
+                                                 } else {
+                                                     showWindow(view);
+                                                 }
+                                             },
+                                             [&view] { showWindow(view); },
+                                             [&view] { quitProgram(view); }});
     };
     QObject::connect(&root.desktopOptions(), &qb::DesktopOptions::changed, view.window.get(),
                      apply);
@@ -205,7 +233,30 @@ QbViewController* viewCreate(QbEngine* engine, int, int) {
     view->window = std::make_unique<qb::MainWindow>();
     // The window manager drives the native window, so that must exist first.
     view->window->winId();
+#ifdef Q_OS_WIN
+    {
+        auto host = std::make_unique<qb::HostWindowManager>(view->window->windowHandle());
+        qb::HostWindowManager* h = host.get();
+        view->host = h;
+        view->windowManager = std::move(host);
+        view->window->setHostFrame(qb::MainWindow::HostFrame{
+            [h] { return h->isMaximized(); }, [h] { return h->isFullScreen(); },
+            [h] { h->startMove(); },
+            [h] {
+                if (h->isMaximized())
+                    h->restore();
+                else
+                    h->maximize();
+            },
+            [h] {
+                h->applyStartOptions();
+                QTimer::singleShot(100, h, [h] { h->maximize(); });
+            },
+            [h] { h->bringToFront(); }, [h] { return h->isVisible(); }, [h] { h->hide(); }});
+    }
+#else
     view->windowManager = std::make_unique<qb::QtWindowManager>(view->window->windowHandle());
+#endif
     view->displays = std::make_unique<qb::QtDisplayEnumerator>();
     view->rootView = new qb::AppRoot(*engine->root, *view->windowManager, *view->displays);
     view->window->setContent(view->rootView);
@@ -268,6 +319,24 @@ void setNextFrameCallback(QbEngine* engine, QbFrameCallback cb, void* user) {
 void forceRedraw(QbViewController* view) {
     if (!view || !view->window)
         return;
+#ifdef Q_OS_WIN
+    // The host has made the window its child by now: Qt is told, so that the window takes a
+    // child's style and place. The host's window stays hidden until the first frame, and a
+    // child of a hidden window is never exposed: the frame is reported once the content is laid
+    // out and painted into its buffer.
+    if (view->host && !view->hostWindow && view->host->topLevel()) {
+        view->hostWindow.reset(QWindow::fromWinId(WId(view->host->topLevel())));
+        view->window->windowHandle()->setParent(view->hostWindow.get());
+        view->window->showWithStartOptions();
+        view->window->repaint();
+        QbEngine* engine = view->engine;
+        QTimer::singleShot(0, view->window.get(), [engine] {
+            if (auto cb = std::exchange(engine->frameCallback, nullptr))
+                cb(engine->frameUserData);
+        });
+        return;
+    }
+#endif
     // Showing the window produces the first frame; the start options apply here.
     if (!view->window->isVisible())
         view->window->showWithStartOptions();
@@ -275,18 +344,60 @@ void forceRedraw(QbViewController* view) {
         view->window->update();
 }
 
-bool handleMessage(QbViewController*, uintptr_t, uint32_t, uintptr_t, intptr_t, intptr_t*) {
-    return false; // Qt owns its own windows' messages.
+// The host's top-level window's messages. Qt's own windows get theirs from Qt.
+bool handleMessage([[maybe_unused]] QbViewController* view, uintptr_t,
+                   [[maybe_unused]] uint32_t message, [[maybe_unused]] uintptr_t wparam,
+                   [[maybe_unused]] intptr_t lparam, [[maybe_unused]] intptr_t* result) {
+#ifdef Q_OS_WIN
+    if (!view || !view->host || !view->window || !result)
+        return false;
+    if (message == WM_CLOSE) {
+        // Closing asks the window first: it may hide in the tray instead. Closed, the host
+        // destroys its window and its message loop ends.
+        if (view->window->close())
+            return false;
+        *result = 0;
+        return true;
+    }
+    if (const std::optional<intptr_t> handled =
+            view->host->handleMessage(message, wparam, lparam)) {
+        *result = *handled;
+        return true;
+    }
+#endif
+    return false;
 }
 
-void reloadFonts(QbEngine*) {}
+void reloadFonts(QbEngine* engine) {
+    if (!engine || !qobject_cast<QApplication*>(engine->application.get()))
+        return;
+    // Text is measured and laid out again with the fonts as they are now.
+    QEvent changed(QEvent::ApplicationFontChange);
+    QCoreApplication::sendEvent(engine->application.get(), &changed);
+    for (QWidget* widget : QApplication::allWidgets())
+        widget->update();
+}
 
-uint32_t dpiForMonitor(uintptr_t) {
+uint32_t dpiForMonitor([[maybe_unused]] uintptr_t monitor) {
+#ifdef Q_OS_WIN
+    return qb::HostWindowManager::dpiOfMonitor(monitor);
+#else
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? static_cast<uint32_t>(screen->logicalDotsPerInch()) : 96u;
+#endif
 }
 
-void resyncStreams() {}
+// The host attached a console and reopened the C streams on it; the C++ streams of this module
+// may have failed on the old ones and would stay silent.
+void resyncStreams() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+#ifdef Q_OS_WIN
+    std::cout.clear();
+    std::cerr.clear();
+    std::ios::sync_with_stdio(true);
+#endif
+}
 
 int engineRun(QbEngine* engine) {
     if (!engine || !engine->application)

@@ -33,7 +33,31 @@ void MainWindow::setFirstFrameCallback(std::function<void()> callback) {
     _firstFrame = std::move(callback);
 }
 
+void MainWindow::setHostFrame(HostFrame frame) {
+    _host = std::move(frame);
+}
+
+bool MainWindow::sizeLocked() const {
+    return _host ? _host->isMaximized() || _host->isFullScreen() : isMaximized() || isFullScreen();
+}
+
+bool MainWindow::isShownOnDesktop() const {
+    return _host ? _host->isShown() : isVisible() && !isMinimized();
+}
+
+void MainWindow::hideFromDesktop() {
+    if (_host)
+        _host->hide();
+    else
+        hide();
+}
+
 void MainWindow::showWithStartOptions() {
+    if (_host) {
+        show();
+        _host->showWithStartOptions();
+        return;
+    }
     resize(800, 600);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect avail = screen->availableGeometry();
@@ -47,6 +71,11 @@ void MainWindow::showWithStartOptions() {
 }
 
 void MainWindow::bringToFront() {
+    if (_host) {
+        show();
+        _host->bringToFront();
+        return;
+    }
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
@@ -57,7 +86,7 @@ void MainWindow::bringToFront() {
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (closeToTray && closeToTray()) {
         event->ignore();
-        hide();
+        hideFromDesktop();
         return;
     }
     QWidget::closeEvent(event);
@@ -72,7 +101,8 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 Qt::Edges MainWindow::edgesAt(const QPoint& pos) const {
-    if (isMaximized() || isFullScreen())
+    // A host's frame resizes at its own edges.
+    if (_host || sizeLocked())
         return {};
     Qt::Edges edges;
     if (pos.x() < kResizeMargin)
@@ -119,7 +149,7 @@ bool MainWindow::backgroundMouse(QMouseEvent* event, QPoint pos) {
             return false;
         if (const Qt::Edges edges = edgesAt(pos))
             return win->startSystemResize(edges);
-        if (isMaximized() || isFullScreen())
+        if (sizeLocked())
             return false;
         _movePending = true;
         _pressAt = event->globalPosition();
@@ -133,6 +163,10 @@ bool MainWindow::backgroundMouse(QMouseEvent* event, QPoint pos) {
             QApplication::startDragDistance())
             return true;
         _movePending = false;
+        if (_host) {
+            _host->startMove();
+            return true;
+        }
         return win->startSystemMove();
     case QEvent::MouseButtonRelease:
         if (!_movePending)
@@ -141,12 +175,14 @@ bool MainWindow::backgroundMouse(QMouseEvent* event, QPoint pos) {
         return true;
     case QEvent::MouseButtonDblClick: {
         _movePending = false;
-        if (event->button() != Qt::LeftButton || isFullScreen())
+        if (event->button() != Qt::LeftButton || (_host ? _host->isFullScreen() : isFullScreen()))
             return false;
         const QWidget* under = _content ? _content->childAt(_content->mapFrom(this, pos)) : nullptr;
         if (!pressMovesWindow(under, _content) || edgesAt(pos))
             return false;
-        if (isMaximized())
+        if (_host)
+            _host->toggleMaximized();
+        else if (isMaximized())
             showNormal();
         else
             showMaximized();

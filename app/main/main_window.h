@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QWidget>
 
@@ -26,6 +27,24 @@ public:
     void showWithStartOptions();
     // Un-minimises, raises and activates the window (another start of the program asked).
     void bringToFront();
+    // Shown on the desktop and not minimised; hidden (running on in the tray).
+    bool isShownOnDesktop() const;
+    void hideFromDesktop();
+
+    // Where this window is the child of a native host window (Windows), the host's top-level
+    // window has the frame: it moves, maximises, comes forward and hides in place of this one,
+    // and its frame resizes it.
+    struct HostFrame {
+        std::function<bool()> isMaximized;
+        std::function<bool()> isFullScreen;
+        std::function<void()> startMove;
+        std::function<void()> toggleMaximized;
+        std::function<void()> showWithStartOptions;
+        std::function<void()> bringToFront;
+        std::function<bool()> isShown;
+        std::function<void()> hide;
+    };
+    void setHostFrame(HostFrame frame);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -44,7 +63,11 @@ private:
     // when it was taken.
     bool backgroundMouse(QMouseEvent* event, QPoint pos);
 
+    // Maximised or full screen: the window neither moves nor resizes by hand.
+    bool sizeLocked() const;
+
     QWidget* _content = nullptr;
+    std::optional<HostFrame> _host;
     std::function<void()> _firstFrame;
     bool _firstFrameDone = false;
     // A press on the background that becomes a move once the pointer has travelled far enough,

@@ -7,15 +7,28 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifdef Q_OS_WIN
+// sf_wchar_open: Windows paths are UTF-16, and the user's folder may hold any character.
+#define ENABLE_SNDFILE_WINDOWS_PROTOTYPES 1
+#include <windows.h>
+#endif
 #include <sndfile.h>
 
 namespace qb {
 
 namespace {
 
+SNDFILE* openSndfile(const QString& path, SF_INFO* info) {
+#ifdef Q_OS_WIN
+    return sf_wchar_open(reinterpret_cast<const wchar_t*>(path.utf16()), SFM_READ, info);
+#else
+    return sf_open(QFile::encodeName(path).constData(), SFM_READ, info);
+#endif
+}
+
 class SndfileStream final : public AudioStream {
 public:
-    SndfileStream(SNDFILE* file, const SF_INFO& info, QByteArray path)
+    SndfileStream(SNDFILE* file, const SF_INFO& info, QString path)
         : _file(file), _info(info), _path(std::move(path)) {
         // Floating-point files are scaled into the 16-bit range instead of clipping.
         sf_command(_file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
@@ -37,7 +50,7 @@ public:
         if ((_info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG)
             return sf_seek(_file, 0, SEEK_SET) == 0;
         SF_INFO info{};
-        SNDFILE* again = sf_open(_path.constData(), SFM_READ, &info);
+        SNDFILE* again = openSndfile(_path, &info);
         if (!again || info.channels != _info.channels || info.samplerate != _info.samplerate) {
             if (again)
                 sf_close(again);
@@ -52,7 +65,7 @@ public:
 private:
     SNDFILE* _file;
     SF_INFO _info;
-    QByteArray _path;
+    QString _path;
 };
 
 // A clip held as samples.
@@ -83,8 +96,7 @@ private:
 
 std::unique_ptr<AudioStream> openWithSndfile(const QString& path, QString& error) {
     SF_INFO info{};
-    const QByteArray name = QFile::encodeName(path);
-    SNDFILE* file = sf_open(name.constData(), SFM_READ, &info);
+    SNDFILE* file = openSndfile(path, &info);
     if (!file) {
         error = QString::fromUtf8(sf_strerror(nullptr));
         return nullptr;
@@ -96,7 +108,7 @@ std::unique_ptr<AudioStream> openWithSndfile(const QString& path, QString& error
                     .arg(info.channels);
         return nullptr;
     }
-    return std::make_unique<SndfileStream>(file, info, name);
+    return std::make_unique<SndfileStream>(file, info, path);
 }
 
 } // namespace
@@ -127,10 +139,16 @@ std::unique_ptr<AudioStream> openAudioStream(const QString& path, QString& error
     file.close();
     // AAC goes straight to its decoder; libsndfile would only fail on it.
     if (detail::looksLikeAac(head))
-        return detail::openWithFfmpeg(path, error);
+        return detail::openAac(path, error);
     QString sndfileError;
     if (auto stream = openWithSndfile(path, sndfileError))
         return stream;
+#ifdef Q_OS_WIN
+    // MP3 and whatever else Windows reads itself.
+    QString windowsError;
+    if (auto stream = detail::openAac(path, windowsError))
+        return stream;
+#endif
     error = QStringLiteral("Cannot decode %1: %2").arg(path, sndfileError);
     return nullptr;
 }

@@ -26,8 +26,9 @@ public:
 
 // Opens any of the library's formats by what the file holds, not by its name: WAV, FLAC, Ogg
 // (Vorbis, Opus) and MP3 through libsndfile; AAC (in MP4/M4A or as ADTS) through FFmpeg's
-// libraries, loaded the first time such a file is opened. Returns null and sets error for a
-// file that is missing, empty, damaged or not audio. Call it off the UI thread: opening may
+// libraries, loaded the first time such a file is opened (Media Foundation on Windows, where
+// libsndfile is built without MP3, which Media Foundation also reads). Returns null and sets error
+// for a file that is missing, empty, damaged or not audio. Call it off the UI thread: opening may
 // read the whole file (MP3 length) and load libraries.
 std::unique_ptr<AudioStream> openAudioStream(const QString& path, QString& error);
 
@@ -43,8 +44,9 @@ constexpr bool isPlayableFormat(int sampleRate, int channels) {
 }
 
 namespace detail {
-// The FFmpeg half: null with error set when the libraries are missing or the file fails.
-std::unique_ptr<AudioStream> openWithFfmpeg(const QString& path, QString& error);
+// The AAC half, FFmpeg's libraries on Linux and Media Foundation on Windows: null with error set
+// when the decoder is missing or the file fails.
+std::unique_ptr<AudioStream> openAac(const QString& path, QString& error);
 // Whether the first bytes of a file look like AAC: an MP4 "ftyp" box or an ADTS frame header.
 bool looksLikeAac(const QByteArray& head);
 // Keeps FFmpeg's libraries loaded between streams while pinned (for the fuzzer, which opens

@@ -345,7 +345,7 @@ void pinFfmpeg(bool pinned) {
     }
 }
 
-std::unique_ptr<AudioStream> openWithFfmpeg(const QString& path, QString& error) {
+std::unique_ptr<AudioStream> openAac(const QString& path, QString& error) {
     const Ffmpeg* api = loader().acquire(error);
     if (!api)
         return nullptr;
