@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# Builds the whole Windows program (host, module, Qt DLLs, plug-ins, assets) into
-# build/windows-app against the Qt for Windows of tools/build-qt-windows.sh, packs its zip, and
-# runs the program unpacked from that zip under Wine on a private X server with a private
+# Builds and packs the whole Windows program (host, module, Qt DLLs, plug-ins, assets) with
+# tools/package-windows.sh, and runs the program unpacked from that zip under Wine on a private X server with a private
 # PulseAudio null sink (tests/windows/).
 # Without that Qt in its cache it says so and skips: building it takes about 45 minutes.
 # The last line printed is "N passed, N failed"; the exit code is non-zero on any failure.
@@ -9,7 +8,6 @@ set -uo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 qt="${QB_QT_WINDOWS_CACHE:-$HOME/.cache/quibora/qt-windows}/prefix"
-build="$root/build/windows-app"
 
 if [ ! -f "$qt/quibora-qt-windows.stamp" ] || [ ! -f "$qt/bin/libsndfile-1.dll" ]; then
   echo "skipped: no Qt for Windows in $qt (tools/build-qt-windows.sh builds it)"
@@ -40,15 +38,11 @@ fail() {
 }
 
 began=$(date +%s)
-cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQB_WERROR=ON \
-  -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
-  -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-  >"$work/configure.log" 2>&1 || fail "configure failed" "$work/configure.log"
-ninja -C "$build" windows_zip >"$work/build.log" 2>&1 || fail "build failed" "$work/build.log"
-echo "built and packed in $(($(date +%s) - began)) s: $(du -h "$build"/Quibora-*-windows-x64.zip | cut -f1)"
+zip=$("$root/tools/package-windows.sh" 2>"$work/build.log" | tail -n1) ||
+  fail "build failed" "$work/build.log"
+echo "built and packed in $(($(date +%s) - began)) s: $(du -h "$zip" | cut -f1)"
 # The program as a user gets it: unpacked from the zip.
-(cd "$work" && unzip -q "$build"/Quibora-*-windows-x64.zip) || fail "the zip does not unpack"
+(cd "$work" && unzip -q "$zip") || fail "the zip does not unpack"
 
 Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!

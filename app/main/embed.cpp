@@ -183,6 +183,13 @@ QbEngine* engineCreate(const QbProjectDescription* project) {
         const QString prefsPath = QDir(qb::DataLocation::applicationSupportDir())
                                       .filePath(QString::fromLatin1(qb::DataLocation::kFileName));
         engine->commandExit = qb::runCommand(command, *engine->instance, prefsPath, stdout, stderr);
+#ifdef Q_OS_WIN
+        // The Windows host ends only through its window's message loop, and a command has no
+        // window: the process ends here, with the command's exit code.
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ExitProcess(UINT(*engine->commandExit));
+#endif
         return engine.release();
     }
     engine->application = std::make_unique<QApplication>(engine->argc, engine->argv.data());

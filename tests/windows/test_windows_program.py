@@ -136,12 +136,22 @@ def main():
         click(left + 36, top + 35)  # the window control's close button
         assert proc.wait(timeout=30) == 0, proc.returncode
 
+    def commands_end_with_their_code():
+        # No window: the module ends the process itself, with the command's own code.
+        version = subprocess.run(["wine", os.path.join(BIN, "quibora.exe"), "--version"],
+                                 cwd=BIN, capture_output=True, text=True, timeout=120)
+        assert version.returncode == 0 and version.stdout.startswith("Quibora "), version
+        toggle = subprocess.run(["wine", os.path.join(BIN, "quibora.exe"), "--toggle"],
+                                cwd=BIN, capture_output=True, text=True, timeout=120)
+        assert toggle.returncode == 1 and "Quibora is not running" in toggle.stderr, toggle
+
     try:
         step("the window appears and is maximised", appears_maximised)
         step("restoring gives 800 x 600 centred", restores_to_start_size)
         step("Space starts a session, written to %APPDATA%", space_starts_a_session)
         step("a built-in sound plays through Wine into PulseAudio", built_in_sound_plays)
         step("the in-window close ends the process with code 0", close_ends_with_0)
+        step("a command line command ends with its own code", commands_end_with_their_code)
     finally:
         if proc.poll() is None:
             proc.kill()

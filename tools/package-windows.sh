@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the whole Windows program into build/windows-app against the Qt for Windows and
+# libsndfile of tools/build-qt-windows.sh, and packs it into
+# build/windows-app/Quibora-<version>-windows-x64.zip. Prints the zip's path last.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+qt="${QB_QT_WINDOWS_CACHE:-$HOME/.cache/quibora/qt-windows}/prefix"
+build="$root/build/windows-app"
+
+if [ ! -f "$qt/quibora-qt-windows.stamp" ] || [ ! -f "$qt/bin/libsndfile-1.dll" ]; then
+  echo "No Qt for Windows in $qt: run tools/build-qt-windows.sh first" >&2
+  exit 1
+fi
+cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQB_WERROR=ON \
+  -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+  -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >/dev/null
+ninja -C "$build" windows_zip >/dev/null
+ls "$build"/Quibora-*-windows-x64.zip
