@@ -35,6 +35,8 @@ PACKAGE_PACKAGES=(
 TEST_PACKAGES=(
   # unit tests, benchmarks, format check
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
+  # where a program that hangs in a test stands (tests/e2e/qbharness.py)
+  gdb
   # real-component tests
   xvfb xauth openbox xdotool wmctrl x11-utils x11-xserver-utils dbus pulseaudio pulseaudio-utils
   python3-gi

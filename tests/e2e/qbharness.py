@@ -127,10 +127,19 @@ class App:
             if self.proc.poll() is not None:
                 raise RuntimeError("program exited early: " + self.output())
             time.sleep(0.02)
-        # What there is, for the report: the program's windows, mapped or not.
+        # What there is, for the report: the program's windows, mapped or not, and where its
+        # threads are (a start that hangs says where).
         windows = self.desktop.xdotool("search", "--pid", str(self.proc.pid))
         raise RuntimeError(f"no window appeared; windows of the process: {windows!r}; "
-                           f"output: {self.output()}")
+                           f"output: {self.output()}\nthreads:\n{self.stacks()}")
+
+    def stacks(self):
+        try:
+            return subprocess.run(["gdb", "-p", str(self.proc.pid), "-batch", "-ex",
+                                   "thread apply all bt 25"], capture_output=True, text=True,
+                                  timeout=120).stdout
+        except (OSError, subprocess.TimeoutExpired) as e:
+            return f"(no stacks: {e})"
 
     def key(self, *keys):
         self.desktop.xdotool("windowactivate", "--sync", self.window)

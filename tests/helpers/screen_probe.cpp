@@ -145,9 +145,11 @@ int main(int argc, char** argv) {
                     continue;
                 }
                 qb::ListTile* row = picker->rows()[index];
+                const QScreen* before = window.screen();
                 row->click();
                 wait(300);
-                settle([&] { return window.isMaximized(); }, 3000);
+                // Moved and maximised again; a sanitizer build under load takes its time.
+                settle([&] { return window.isMaximized() && window.screen() != before; }, 15000);
                 wait(500); // the window manager's last configure
                 const QRect g = window.frameGeometry();
                 const QScreen* on = window.screen();
