@@ -13,30 +13,10 @@ set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../../.." && pwd)"
 qt="${1:-${QB_QT_WINDOWS_CACHE:-$HOME/.cache/quibora/qt-windows}/prefix}"
-work="$(mktemp -d /tmp/qb-probe.XXXXXX)"
-xvfb_pid="" pulse_pid=""
+# shellcheck source=tools/lib/wine-desktop.sh
+. "$root/tools/lib/wine-desktop.sh"
+wine_desktop_begin qb-probe
 
-export WINEPREFIX="$work/wine" WINEARCH=win64 WINEDEBUG="${WINEDEBUG:--all}"
-# No .NET or HTML engine: their install prompts would stall a fresh prefix.
-export WINEDLLOVERRIDES="mscoree,mshtml="
-
-cleanup() {
-  wineserver -k >/dev/null 2>&1 || true
-  for pid in $xvfb_pid $pulse_pid; do
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "$1"
-  [ -f "${2:-}" ] && tail -n 30 "$2"
-  exit 1
-}
-
-# The repository's toolchain under Qt's, which adds the prefix to the search roots.
 cmake -G Ninja -S "$here" -B "$work/build" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" >"$work/configure.log" 2>&1 ||
@@ -57,32 +37,9 @@ for dll in libstdc++-6.dll libgcc_s_seh-1.dll; do
 done
 cp /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll "$app/"
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start" "$work/xvfb.log"
-display=$(head -n1 "$work/display")
-export DISPLAY=":$display"
-
-mkdir -p "$work/pulse"
-printf '%s\n' "load-module module-null-sink sink_name=probe_sink" \
-  "load-module module-native-protocol-unix auth-anonymous=1 socket=$work/pulse/native" \
-  "set-default-sink probe_sink" >"$work/pulse/server.pa"
-HOME="$work/pulse" XDG_RUNTIME_DIR="$work/pulse" XDG_CONFIG_HOME="$work/pulse" \
-  pulseaudio -n -F "$work/pulse/server.pa" --daemonize=no --exit-idle-time=-1 --system=false \
-  --use-pid-file=false --disable-shm=true >"$work/pulse.log" 2>&1 &
-pulse_pid=$!
-export PULSE_SERVER="unix:$work/pulse/native"
-for _ in $(seq 100); do
-  pactl info >/dev/null 2>&1 && break
-  sleep 0.1
-done
-
-wineboot --init >"$work/wine.log" 2>&1 </dev/null && wineserver -w ||
-  fail "Wine prefix set-up failed" "$work/wine.log"
+start_x_server 1280x800
+start_null_sink probe_sink
+init_wine_prefix
 
 wine "$app/windows_probe.exe" 10 >"$work/probe.out" 2>&1 </dev/null &
 probe=$!
