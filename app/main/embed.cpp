@@ -35,6 +35,9 @@
 #ifdef Q_OS_WIN
 #include "platform/host_window_win.h"
 
+// Qt 6.4 has no public call that reads the system's font list again.
+#include <QtGui/private/qfontdatabase_p.h>
+
 #include <iostream>
 
 #include <windows.h>
@@ -378,6 +381,11 @@ bool handleMessage([[maybe_unused]] QbViewController* view, uintptr_t,
 void reloadFonts(QbEngine* engine) {
     if (!engine || !qobject_cast<QApplication*>(engine->application.get()))
         return;
+#ifdef Q_OS_WIN
+    // The system's font list is read again: a font installed or removed while the program runs
+    // is used at once. (Qt on Linux follows fontconfig itself.)
+    QFontDatabasePrivate::instance()->invalidate();
+#endif
     // Text is measured and laid out again with the fonts as they are now.
     QEvent changed(QEvent::ApplicationFontChange);
     QCoreApplication::sendEvent(engine->application.get(), &changed);
