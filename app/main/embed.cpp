@@ -77,6 +77,8 @@ struct QbViewController {
     // windowManager), and Qt's stand-in for it as the parent of the program's window.
     qb::HostWindowManager* host = nullptr;
     std::unique_ptr<QWindow> hostWindow;
+    // The tray's Quit asked for the close: it ends the program even where closing would hide.
+    bool quitting = false;
 #endif
     std::unique_ptr<qb::QtDisplayEnumerator> displays;
     std::unique_ptr<qb::MainWindow> window;
@@ -117,9 +119,12 @@ void showWindow(QbViewController& view) {
 // The tray's Quit: ends the program even where closing only hides the window.
 void quitProgram([[maybe_unused]] QbViewController& view) {
 #ifdef Q_OS_WIN
-    // The host's message loop runs the program: it ends when the host's window is destroyed.
+    // The host's message loop runs the program: it ends when the host's window is destroyed,
+    // which destroys this module's objects. So the close is posted, not done from inside this
+    // call, which a Qt menu is running.
     if (view.host && view.host->topLevel()) {
-        DestroyWindow(reinterpret_cast<HWND>(view.host->topLevel()));
+        view.quitting = true;
+        PostMessageW(reinterpret_cast<HWND>(view.host->topLevel()), WM_CLOSE, 0, 0);
         return;
     }
 #endif
@@ -364,7 +369,7 @@ bool handleMessage([[maybe_unused]] QbViewController* view, uintptr_t,
     if (message == WM_CLOSE) {
         // Closing asks the window first: it may hide in the tray instead. Closed, the host
         // destroys its window and its message loop ends.
-        if (view->window->close())
+        if (view->quitting || view->window->close())
             return false;
         *result = 0;
         return true;
