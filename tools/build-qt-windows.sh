@@ -292,8 +292,9 @@ build_base_fixes() {
 
 # --- Further modules, built against the new prefix ---------------------------------------------
 
-# Configures (once) and builds and installs one module from its source package.
-build_module() {
+# Configures a source package once with the given CMake arguments (the toolchain among them),
+# then builds and installs it into the prefix.
+cmake_package() {
   local pkg="$1" s b="$build/$1"
   shift
   s=$(source_dir "$pkg")
@@ -301,16 +302,20 @@ build_module() {
   cd "$b"
   if [ ! -f configured.stamp ]; then
     rm -f CMakeCache.txt
-    # Qt's own toolchain file adds the prefix to the search roots, and loads ours.
-    cmake -G Ninja -S "$s" -B . \
-      -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
-      -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release \
-      -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir" \
-      -DQT_BUILD_TESTS=OFF -DQT_BUILD_EXAMPLES=OFF "$@"
+    cmake -G Ninja -S "$s" -B . -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release "$@"
     touch configured.stamp
   fi
   cmake --build . --parallel "$jobs"
   cmake --install .
+}
+
+# One Qt module. Qt's own toolchain file adds the prefix to the search roots, and loads ours.
+build_module() {
+  local pkg="$1"
+  shift
+  cmake_package "$pkg" -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir" \
+    -DQT_BUILD_TESTS=OFF -DQT_BUILD_EXAMPLES=OFF "$@"
 }
 
 # The shader tools library, which Multimedia's build asks for; the shaders themselves are baked by
@@ -371,22 +376,11 @@ build_multimedia() {
 # prefix (staging and install prefix at once) is searched too. pkg-config may answer only from the
 # prefix, never with the build machine's libraries.
 build_library() {
-  local pkg="$1" s b="$build/$1"
+  local pkg="$1"
   shift
-  s=$(source_dir "$pkg")
-  mkdir -p "$b"
-  cd "$b"
   export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH=
-  if [ ! -f configured.stamp ]; then
-    rm -f CMakeCache.txt
-    cmake -G Ninja -S "$s" -B . \
-      -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-      -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_STAGING_PREFIX="$prefix" \
-      -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "$@"
-    touch configured.stamp
-  fi
-  cmake --build . --parallel "$jobs"
-  cmake --install .
+  cmake_package "$pkg" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_STAGING_PREFIX="$prefix" \
+    -DBUILD_TESTING=OFF "$@"
 }
 
 # The codecs are static, linked into the one libsndfile DLL so that only it ships; its export list

@@ -391,11 +391,12 @@ void reloadFonts(QbEngine* engine) {
     // is used at once. (Qt on Linux follows fontconfig itself.)
     QFontDatabasePrivate::instance()->invalidate();
 #endif
-    // Text is measured and laid out again with the fonts as they are now.
-    QEvent changed(QEvent::ApplicationFontChange);
-    QCoreApplication::sendEvent(engine->application.get(), &changed);
-    for (QWidget* widget : QApplication::allWidgets())
-        widget->update();
+    // Text is measured and laid out again with the fonts as they are now: each widget resolves
+    // its font anew, as QApplication::setFont makes it do.
+    for (QWidget* widget : QApplication::allWidgets()) {
+        QEvent changed(QEvent::ApplicationFontChange);
+        QCoreApplication::sendEvent(widget, &changed);
+    }
 }
 
 uint32_t dpiForMonitor([[maybe_unused]] uintptr_t monitor) {

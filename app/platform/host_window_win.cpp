@@ -100,7 +100,7 @@ bool HostWindowManager::isVisible() const {
 
 void HostWindowManager::startMove() {
     HWND host = reinterpret_cast<HWND>(topLevel());
-    if (!host || _maximized || _fullScreen)
+    if (!host || isMaximized() || _fullScreen)
         return;
     // The system's own move loop, as for a press on a caption.
     ReleaseCapture();

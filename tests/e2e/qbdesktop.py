@@ -20,14 +20,15 @@ def private_bus():
     return address, int(pid)
 
 
-def wait(what, predicate, timeout=20):
+def wait(what, predicate, timeout=20, last=None):
+    """The predicate's first true value; `last`, if given, says in the failure what there was."""
     deadline = time.time() + timeout
     while time.time() < deadline:
         value = predicate()
         if value:
             return value
         time.sleep(0.05)
-    raise AssertionError("timed out waiting for " + what)
+    raise AssertionError("timed out waiting for " + what + (f" (last: {last()})" if last else ""))
 
 
 class StandIns:

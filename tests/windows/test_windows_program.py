@@ -19,18 +19,11 @@ import tempfile
 import time
 import traceback
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from qbdesktop import wait  # noqa: E402
+
 BIN, PREFIX = (os.path.abspath(a) for a in sys.argv[1:3])
 SCREEN_W, SCREEN_H = 1600, 1000
-
-
-def wait(what, predicate, timeout=30, last=None):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.2)
-    raise AssertionError("timed out waiting for " + what + (f" (last: {last()})" if last else ""))
 
 
 def xdotool(*args):
