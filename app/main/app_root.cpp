@@ -86,8 +86,7 @@ void AppRoot::afterFirstFrame() {
 }
 
 void AppRoot::showSeen(bool seen) {
-    _screen->ring()->setSeen(seen);
-    _screen->face()->setSeen(seen);
+    _screen->setSeen(seen);
 }
 
 void AppRoot::applyMotion() {

@@ -7,7 +7,7 @@ RemoteControl::RemoteControl(TimerProvider& timer, SettingsProvider& settings, A
     : QObject(parent), _timer(timer), _settings(settings), _audio(audio), _instance(instance) {
     connect(&_instance, &SingleInstance::commandRequested, this,
             [this](RemoteCommand command) { run(command); });
-    // The engine notifies every 16 ms while running: then the status is worked out (the day's
+    // The engine may notify every 16 ms while running: then the status is worked out (the day's
     // count reads the local date) only when the second, the state or the kind moved. A stopped
     // engine notifies only on real changes, such as a new day.
     connect(&_timer, &TimerProvider::changed, this, [this] {

@@ -28,7 +28,7 @@ TimerProvider::TimerProvider(PreferenceStore& prefs, Clock& clock, KeepAwake& ke
     : QObject(parent), _prefs(prefs), _clock(clock), _keepAwake(keepAwake),
       _dayWatcher([this] { return _clock.nowMs(); }) {
     _ticker.setTimerType(Qt::PreciseTimer);
-    _ticker.setInterval(kTickMs);
+    _ticker.setSingleShot(true);
     connect(&_ticker, &QTimer::timeout, this, &TimerProvider::tick);
     connect(&_dayWatcher, &DayWatcher::wake, this, &TimerProvider::checkDate);
     QMetaObject::invokeMethod(
@@ -146,10 +146,41 @@ void TimerProvider::startTimer() {
 void TimerProvider::tick() {
     if (!_isRunning || !_endTimeMs)
         return;
-    if (_clock.nowMs() >= *_endTimeMs)
+    if (_clock.nowMs() >= *_endTimeMs) {
         onTimerComplete();
-    else
-        emit changed();
+        return;
+    }
+    emit changed();
+    // A listener may have paused or reset the session meanwhile.
+    if (_isRunning)
+        planTick();
+}
+
+void TimerProvider::setProgressStepMs(int ms) {
+    ms = std::max(0, ms);
+    if (ms == _progressStepMs)
+        return;
+    _progressStepMs = ms;
+    if (_isRunning)
+        tick();
+}
+
+int TimerProvider::nextTickMs() const {
+    return _ticker.isActive() ? _ticker.interval() : -1;
+}
+
+void TimerProvider::planTick() {
+    if (!_isRunning || !_endTimeMs) {
+        _ticker.stop();
+        return;
+    }
+    // The whole seconds shown drop when the time left falls below the next multiple of a
+    // second; under a second, what comes next is the end.
+    const qint64 left = std::max<qint64>(0, *_endTimeMs - _clock.nowMs());
+    qint64 wait = left < 1000 ? left : left % 1000 + 1;
+    if (_progressStepMs > 0)
+        wait = std::min<qint64>(wait, std::max(_progressStepMs, kTickMs));
+    _ticker.start(int(wait));
 }
 
 void TimerProvider::pauseTimer() {
@@ -274,7 +305,7 @@ void TimerProvider::dispose() {
 }
 
 void TimerProvider::startTicker() {
-    _ticker.start();
+    planTick();
 }
 
 void TimerProvider::cancelTicker() {

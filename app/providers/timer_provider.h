@@ -56,7 +56,18 @@ public:
                           int longBreakMinutes);
     void dispose();
 
-    // What the 16 ms ticker runs; public so that tests can drive it with a fake clock.
+    // How often someone needs the progress between whole seconds while a session runs: the
+    // ring, in sight, names the time its arms take to move by one drawn step. The engine
+    // notifies at least that often (never more than every kTickMs) and whenever the shown second
+    // changes or the session ends; with 0, nobody watches and it wakes once a second. kTickMs
+    // until told otherwise. While running, a new step notifies at once, so a view coming back
+    // into sight shows the present.
+    void setProgressStepMs(int ms);
+    int progressStepMs() const { return _progressStepMs; }
+    // The wait in ms before the ticker runs next; -1 while it does not run.
+    int nextTickMs() const;
+
+    // What the ticker runs; public so that tests can drive it with a fake clock.
     void tick();
     // Moves today's count to the new day once the local date has changed (midnight, or a
     // sleep across it) and notifies. The day watcher runs it; public for tests.
@@ -77,6 +88,8 @@ private:
     void onTimerComplete();
     void startTicker();
     void cancelTicker();
+    // Times the ticker's next run for the present moment and mode.
+    void planTick();
     void saveTimerState();
     void saveData();
     void loadData();
@@ -92,6 +105,7 @@ private:
     KeepAwake& _keepAwake;
 
     QTimer _ticker;
+    int _progressStepMs = kTickMs;
     DayWatcher _dayWatcher;
     QString _dayKey; // the day that _todayPomodoros counts
     bool _isRunning = false;

@@ -401,6 +401,28 @@ void TimerScreen::onTimerChanged() {
     _face->setSeconds(timer.formattedSeconds());
     if (timer.isRunning() != _shownRunning || timer.isBreak() != _shownBreak)
         onSessionStateChanged();
+    if (timer.totalSeconds() != _plannedStepFor)
+        planProgressTicks();
+}
+
+void TimerScreen::setSeen(bool seen) {
+    _seen = seen;
+    // Before the ring is back in sight: the engine then brings the progress up to now.
+    planProgressTicks();
+    _ring->setSeen(seen);
+    _face->setSeen(seen);
+}
+
+void TimerScreen::planProgressTicks() {
+    // The engine need not wake more often than the ring's arms move by a drawn step, nor at
+    // all between the seconds while nobody sees them.
+    const int total = _timer.totalSeconds();
+    _plannedStepFor = total;
+    const double steps = _ring->drawnSteps();
+    int stepMs = 0;
+    if (_seen && steps > 0.0)
+        stepMs = int(std::clamp(std::floor(1000.0 * total / steps), 1.0, 1000.0));
+    _timer.setProgressStepMs(stepMs);
 }
 
 void TimerScreen::onSessionStateChanged() {
@@ -531,6 +553,7 @@ void TimerScreen::placeChildren() {
     const int side = mascotSide(h);
     _ring->setSize(side);
     _face->setSize(side);
+    planProgressTicks();
     _mascot->setFixedSize(side, side);
     _ring->setGeometry(0, 0, side, side);
     _face->setGeometry(0, 0, side, side);

@@ -83,6 +83,10 @@ public:
     // Side of the mascot square for a window height.
     static int mascotSide(int windowHeight);
 
+    // Whether anyone can see the screen's mascot. Unseen, the face and ring take no frames and
+    // the engine wakes only for the seconds; in sight, as often as the ring's arms move a step.
+    void setSeen(bool seen);
+
     // What the screen shows, for tests and probes.
     bool isFullscreen() const { return _isFullscreen; }
     int displayCount() const { return _displayCount; }
@@ -146,6 +150,8 @@ private:
 
     // Keeping the view in step with the stores.
     void onTimerChanged();
+    // Tells the engine how often the ring needs the progress (see setSeen).
+    void planProgressTicks();
     void onSessionStateChanged();
     // Shows the timer's running and break state on the face and the category chip.
     void applySessionState();
@@ -175,6 +181,8 @@ private:
     bool _firstFrameDone = false;
 
     // The session state the view was last arranged for.
+    bool _seen = true;
+    int _plannedStepFor = -1; // the session length the engine's progress step was planned for
     bool _shownRunning = false;
     bool _shownBreak = false;
 

@@ -238,8 +238,36 @@ void SimpleEye::refresh() {
 
 void SimpleEye::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.translate(drawRect().topLeft());
-    painter().paint(p, drawRect().size());
+    const EyePainter now = painter();
+    if (now.openness >= 1.0) {
+        p.translate(drawRect().topLeft());
+        now.paint(p, drawRect().size());
+        return;
+    }
+    // A blink squeezes a picture of the open eye: laying the digits out again for each of its
+    // frames would cost several times as much, and nobody sees the difference in the squeeze.
+    EyePainter open = now;
+    open.openness = 1.0;
+    const qreal dpr = devicePixelRatioF();
+    if (_openPicture.isNull() || open.text != _openPainter.text ||
+        open.discColor != _openPainter.discColor || open.digitColor != _openPainter.digitColor ||
+        open.k != _openPainter.k || open.font != _openPainter.font || _openRect != drawRect() ||
+        _openPicture.size() != size() * dpr || _openPicture.devicePixelRatio() != dpr) {
+        _openPicture = QPixmap(size() * dpr);
+        _openPicture.setDevicePixelRatio(dpr);
+        _openPicture.fill(Qt::transparent);
+        QPainter picture(&_openPicture);
+        picture.translate(drawRect().topLeft());
+        open.paint(picture, drawRect().size());
+        _openPainter = open;
+        _openRect = drawRect();
+    }
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QPointF c = drawRect().center();
+    p.translate(c);
+    p.scale(1.0, now.openness);
+    p.translate(-c);
+    p.drawPixmap(0, 0, _openPicture);
 }
 
 // --- mouth ----------------------------------------------------------------------------------
@@ -449,7 +477,8 @@ void QuiboNose::refresh() {
         update(poseBounds(next).adjusted(-2, -2, 2, 2).toAlignedRect());
         return;
     }
-    // Skip changes that move no edge by a sixteenth of a pixel (the tail of a wiggle).
+    // Skip changes that move no edge by an eighth of a pixel, as the ring does (the turns and
+    // the tail of a wiggle).
     const double reach = std::hypot(15.0 * _k, 11.0 * _k);
     const double moved = std::abs(next.angle - _shownPose.angle) * reach * next.scale +
                          std::abs(next.scale - _shownPose.scale) * reach;

@@ -45,7 +45,7 @@ double idleNoseAngle(double t);
 // `shake`: whether the held nose shakes while it grows (not with reduced motion).
 NosePose nosePose(bool longPressing, double hold, bool running, double idle, bool shake = true);
 // The nose's edges move by less than this between two drawings that are skipped.
-inline constexpr double kNoseStillPixels = 1.0 / 16.0;
+inline constexpr double kNoseStillPixels = 1.0 / 8.0;
 // Where the idle wiggle's tail comes to rest at k: from this idle value to the end of the round,
 // no edge of the nose at rest scale lies kNoseStillPixels or more away from its place at angle 0.
 double idleStillFrom(double k);
@@ -123,6 +123,10 @@ private:
     QColor _digits = Qt::black;
     double _k = 1.0;
     EyePainter _requested;
+    // The open eye, drawn once for the frames of a blink.
+    QPixmap _openPicture;
+    EyePainter _openPainter;
+    QRectF _openRect;
 };
 
 struct SmileMouthPainter {

@@ -325,10 +325,17 @@ QSize QuiboRing::sizeHint() const {
     return {side, side};
 }
 
+namespace {
+// Changes of the coloured length under an eighth of a pixel are left for the next visible step.
+constexpr double kStepsPerPixel = 8.0;
+} // namespace
+
+double QuiboRing::drawnSteps() const {
+    return kStepsPerPixel * quiboHalfLength(ringPlacement(QSizeF(_size, _size)).side);
+}
+
 QRegion QuiboRing::changedArea(double before, double after) const {
-    // The arms grow or shrink at their tips only; so does the repaint. Changes of the coloured
-    // length under an eighth of a pixel are left for the next visible step.
-    constexpr double kStepsPerPixel = 8.0;
+    // The arms grow or shrink at their tips only; so does the repaint.
     const bool noneBefore = coversNothing(before);
     const bool noneAfter = coversNothing(after);
     const bool allBefore = coversAll(before);

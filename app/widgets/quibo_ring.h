@@ -101,6 +101,9 @@ public:
     double progress() const { return _progress; }
     QColor color() const { return _color; }
     double ringSize() const { return _size; }
+    // How many drawn positions the arms' tips take from full to empty (one per eighth of a
+    // pixel of their length): a session of T seconds moves them one every T / drawnSteps().
+    double drawnSteps() const;
     QuiboRingPainter painter() const { return {_progress, _color, _size}; }
 
     QSize sizeHint() const override;

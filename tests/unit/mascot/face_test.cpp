@@ -368,6 +368,66 @@ TEST_F(FaceTest, BlinkRepaintsOneEyeAndWiggleOnlyTheNose) {
     EXPECT_TRUE(log.rects[face.minutesEye()].empty());
 }
 
+TEST_F(FaceTest, ABlinkSqueezesAPictureOfTheOpenEyeThatMatchesTheDrawing) {
+    face.show();
+    qbtest::drainEvents();
+    SimpleEye* eye = face.secondsEye();
+    const auto drawn = [&] {
+        QImage img(eye->size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.translate(eye->drawRect().topLeft());
+        eye->painter().paint(p, eye->drawRect().size());
+        return img;
+    };
+    const auto shown = [&] {
+        QImage img(eye->size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        eye->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+        return img;
+    };
+    // Rows of the eye that are mostly covered.
+    const auto coveredRows = [](const QImage& img) {
+        std::vector<int> rows;
+        for (int y = 0; y < img.height(); ++y)
+            if (qAlpha(img.pixel(img.width() / 2, y)) > 128)
+                rows.push_back(y);
+        return rows;
+    };
+    // The share of pixels that differ clearly (not just along an antialiased edge).
+    const auto clearlyDifferent = [](const QImage& a, const QImage& b) {
+        int count = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                count +=
+                    std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))}) > 64;
+            }
+        return double(count) / (a.width() * a.height());
+    };
+
+    // Open, the eye is drawn as such: the very pixels.
+    EXPECT_EQ(shown(), drawn());
+
+    face.setSeconds("09");
+    // Closing, nearly shut, reopening on the new number, nearly open.
+    for (const int ms : {100, 150, 150, 150}) {
+        clock.advance(ms);
+        const double openness = eye->openness();
+        ASSERT_LT(openness, 1.0) << ms;
+        const QImage squeezed = shown();
+        const QImage reference = drawn();
+        const std::vector<int> a = coveredRows(squeezed), b = coveredRows(reference);
+        ASSERT_FALSE(b.empty()) << openness;
+        ASSERT_FALSE(a.empty()) << openness;
+        EXPECT_LE(std::abs(a.front() - b.front()), 1) << openness;
+        EXPECT_LE(std::abs(a.back() - b.back()), 1) << openness;
+        EXPECT_LT(clearlyDifferent(squeezed, reference), 0.02) << openness;
+    }
+    EXPECT_EQ(eye->displayedText(), "09");
+}
+
 TEST_F(FaceTest, PixelsOfEyesNoseAndMouth) {
     face.setRunning(true);
     clock.advance(400);

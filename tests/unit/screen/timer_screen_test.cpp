@@ -142,6 +142,39 @@ protected:
 
 // --- keys -----------------------------------------------------------------------------------
 
+TEST_F(TimerScreenTest, TheEngineWakesAsTheRingMovesAStepInSightAndForTheSecondsUnseen) {
+    qb::TimerProvider& timer = app->timer();
+    timer.toggleTimer(); // 25 minutes
+    const int stepMs = int(1000.0 * 1500 / screen->ring()->drawnSteps());
+    EXPECT_GT(stepMs, qb::TimerProvider::kTickMs);
+    EXPECT_LT(stepMs, 1000);
+    EXPECT_EQ(timer.progressStepMs(), stepMs);
+    EXPECT_LE(timer.nextTickMs(), stepMs);
+
+    screen->setSeen(false);
+    EXPECT_FALSE(screen->ring()->isSeen());
+    EXPECT_FALSE(screen->face()->isSeen());
+    EXPECT_EQ(timer.progressStepMs(), 0);
+    clock.advanceMs(400);
+    timer.tick();
+    EXPECT_EQ(timer.nextTickMs(), 601) << "the next shown second";
+
+    // Back in sight after a while without ticks: the ring shows the present, not the past.
+    clock.advanceMs(60'000);
+    screen->setSeen(true);
+    EXPECT_DOUBLE_EQ(screen->ring()->progress(), timer.progress());
+    EXPECT_EQ(timer.progressStepMs(), stepMs);
+
+    // A larger ring has more steps to draw; a longer session moves through them more slowly.
+    screen->resize(1200, 900);
+    qbtest::drainEvents();
+    const int largerStep = timer.progressStepMs();
+    EXPECT_LT(largerStep, stepMs);
+    timer.resetTimer(50);
+    timer.toggleTimer();
+    EXPECT_NEAR(timer.progressStepMs(), 2 * largerStep, 1);
+}
+
 TEST_F(TimerScreenTest, SpaceStartsAndPausesAndAHeldSpaceTogglesOnce) {
     qb::TimerProvider& t = app->timer();
     ASSERT_EQ(QApplication::focusWidget(), screen.get());

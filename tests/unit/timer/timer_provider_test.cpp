@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using namespace qb;
 
@@ -224,6 +225,65 @@ TEST_F(TimerFixture, ResetAndCallbacks) {
     EXPECT_FALSE(timer->isRunning());
     EXPECT_FALSE(keepAwake.held);
     EXPECT_FALSE(prefs->contains("timerEndTime"));
+}
+
+TEST_F(TimerFixture, TicksComeWhenTheShownSecondOrTheWatchedProgressMovesAndAtTheEnd) {
+    EXPECT_EQ(timer->nextTickMs(), -1);
+
+    // Runs the session out from the present, a tick at a time, with the given step.
+    const auto runOut = [&](int stepMs) {
+        std::vector<int> waits;
+        std::vector<QString> shownAfter;
+        timer->setProgressStepMs(stepMs);
+        while (timer->isRunning() && waits.size() < 20) {
+            waits.push_back(timer->nextTickMs());
+            advance(waits.back());
+            shownAfter.push_back(shown());
+        }
+        return std::pair{waits, shownAfter};
+    };
+    struct Case {
+        int stepMs;
+        qint64 leftMs;
+        std::vector<int> waits;
+        std::vector<QString> shownAfter;
+    };
+    const std::vector<Case> cases{
+        // Nobody watches: the shown second drops on the dot, then the end comes on the dot.
+        {0, 3'400, {401, 1000, 1000, 999}, {"00:02", "00:01", "00:00", "05:00"}},
+        // The ring asks every 300 ms: that, and the seconds and the end in between.
+        {300, 1'200, {201, 300, 300, 300, 99}, {"00:00", "00:00", "00:00", "00:00", "05:00"}},
+        // A step below the engine's beat is the beat.
+        {5, 40, {16, 16, 8}, {"00:00", "00:00", "05:00"}},
+    };
+    for (const Case& c : cases) {
+        if (timer->isBreak())
+            timer->skipSession(25, 5); // back to focus, stopped
+        timer->setProgressStepMs(TimerProvider::kTickMs);
+        timer->toggleTimer();
+        advance(1'500'000 - c.leftMs);
+        EXPECT_EQ(timer->nextTickMs(), TimerProvider::kTickMs);
+        const auto [waits, shownAfter] = runOut(c.stepMs);
+        EXPECT_EQ(waits, c.waits) << c.stepMs;
+        EXPECT_EQ(shownAfter, c.shownAfter) << c.stepMs;
+        EXPECT_EQ(timer->finishedLateMs(), 0) << c.stepMs;
+        EXPECT_EQ(timer->nextTickMs(), -1) << c.stepMs;
+    }
+
+    // A clock set back an hour still wakes within the second.
+    timer->setProgressStepMs(0);
+    timer->toggleTimer();
+    clock.advanceMs(-3'600'000);
+    timer->tick();
+    EXPECT_LE(timer->nextTickMs(), 1000);
+
+    // Watched again: the progress is brought up to now at once.
+    QSignalSpy changed(timer.get(), &TimerProvider::changed);
+    timer->setProgressStepMs(200);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_LE(timer->nextTickMs(), 200);
+    timer->toggleTimer();
+    EXPECT_EQ(timer->nextTickMs(), -1);
 }
 
 TEST_F(TimerFixture, LongSessionsShowThreeDigitMinutes) {
