@@ -35,6 +35,9 @@ def main():
             # Nobody is at the window while the computer sleeps.
             desktop.xdotool("windowminimize", "--sync", app.window)
             app.wait_output("Loaded")  # the first frame's work is done
+            # The window system has minimised the window; give the program a moment to hear of
+            # it before it is frozen, or it would wake up still thinking itself in sight.
+            time.sleep(1.0)
             bus = Bus(system)
 
             def announce(sleeping):
