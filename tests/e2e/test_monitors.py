@@ -130,15 +130,25 @@ def test_f_twice_returns_to_a_maximised_window_that_still_takes_keys(desktop):
         def key(name):
             desktop.xdotool("key", "--window", window, name)
 
+        def settled(wanted, timeout=15):
+            # The window manager's round trips take longer on a loaded machine: ask again (the
+            # probe waits a second before each answer) until the state comes or time runs out.
+            deadline = time.time() + timeout
+            state = probe.ask("window")[0]
+            while not wanted(state) and time.time() < deadline:
+                state = probe.ask("window")[0]
+            return state
+
         key("f")
-        state = probe.ask("window")[0]
+        state = settled(lambda s: s.startswith(
+            "window fullscreen 1 maximized 0 active 1 focus qb::TimerScreen"))
         assert state.startswith("window fullscreen 1 maximized 0 active 1 focus qb::TimerScreen"), state
         key("f")
-        state = probe.ask("window")[0]
-        assert state == ("window fullscreen 0 maximized 1 active 1 focus qb::TimerScreen "
-                         "running 0"), state
+        wanted = "window fullscreen 0 maximized 1 active 1 focus qb::TimerScreen running 0"
+        state = settled(lambda s: s == wanted)
+        assert state == wanted, state
         key("space")
-        state = probe.ask("window")[0]
+        state = settled(lambda s: s.endswith("running 1"))
         assert state.endswith("running 1"), state
     finally:
         probe.close()

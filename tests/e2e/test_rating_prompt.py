@@ -51,10 +51,16 @@ class AccessibilityBus:
                 p.kill()
 
 
-def find_app(pyatspi, pid, timeout=30):
+def find_app(pyatspi, pid, timeout=60):
     deadline = time.time() + timeout
     while time.time() < deadline:
         desktop = pyatspi.Registry.getDesktop(0)
+        # The desktop's list of applications is cached and follows registration events; one
+        # missed (a slow start under the sanitizers) would hide the program for good.
+        try:
+            desktop.clearCache()
+        except Exception:  # an older library without it
+            pass
         for i in range(desktop.childCount):
             child = desktop.getChildAtIndex(i)
             try:
