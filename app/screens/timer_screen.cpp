@@ -401,8 +401,8 @@ void TimerScreen::onTimerChanged() {
     _face->setSeconds(timer.formattedSeconds());
     if (timer.isRunning() != _shownRunning || timer.isBreak() != _shownBreak)
         onSessionStateChanged();
-    if (timer.totalSeconds() != _plannedStepFor)
-        planProgressTicks();
+    // A new session length changes the step; the engine ignores a step it already has.
+    planProgressTicks();
 }
 
 void TimerScreen::setSeen(bool seen) {
@@ -417,7 +417,6 @@ void TimerScreen::planProgressTicks() {
     // The engine need not wake more often than the ring's arms move by a drawn step, nor at
     // all between the seconds while nobody sees them.
     const int total = _timer.totalSeconds();
-    _plannedStepFor = total;
     const double steps = _ring->drawnSteps();
     int stepMs = 0;
     if (_seen && steps > 0.0)

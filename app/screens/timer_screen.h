@@ -182,7 +182,6 @@ private:
 
     // The session state the view was last arranged for.
     bool _seen = true;
-    int _plannedStepFor = -1; // the session length the engine's progress step was planned for
     bool _shownRunning = false;
     bool _shownBreak = false;
 

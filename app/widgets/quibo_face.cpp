@@ -45,6 +45,24 @@ FaceLayout faceLayout(double size) {
     return l;
 }
 
+namespace {
+// A transparent picture of the widget's whole area at its pixel ratio, for a still drawing that
+// is copied instead of drawn again; and whether a kept one still fits the widget.
+QPixmap widgetPicture(const QWidget& widget) {
+    const qreal dpr = widget.devicePixelRatioF();
+    QPixmap picture(widget.size() * dpr);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    return picture;
+}
+
+bool pictureFits(const QPixmap& picture, const QWidget& widget) {
+    const qreal dpr = widget.devicePixelRatioF();
+    return !picture.isNull() && picture.size() == widget.size() * dpr &&
+           picture.devicePixelRatio() == dpr;
+}
+} // namespace
+
 void PlacedWidget::place(const QRectF& rectInParent, const QMarginsF& margins) {
     const QRect g = rectInParent.marginsAdded(margins).toAlignedRect();
     setGeometry(g);
@@ -248,14 +266,8 @@ void SimpleEye::paintEvent(QPaintEvent*) {
     // frames would cost several times as much, and nobody sees the difference in the squeeze.
     EyePainter open = now;
     open.openness = 1.0;
-    const qreal dpr = devicePixelRatioF();
-    if (_openPicture.isNull() || open.text != _openPainter.text ||
-        open.discColor != _openPainter.discColor || open.digitColor != _openPainter.digitColor ||
-        open.k != _openPainter.k || open.font != _openPainter.font || _openRect != drawRect() ||
-        _openPicture.size() != size() * dpr || _openPicture.devicePixelRatio() != dpr) {
-        _openPicture = QPixmap(size() * dpr);
-        _openPicture.setDevicePixelRatio(dpr);
-        _openPicture.fill(Qt::transparent);
+    if (!pictureFits(_openPicture, *this) || open != _openPainter || _openRect != drawRect()) {
+        _openPicture = widgetPicture(*this);
         QPainter picture(&_openPicture);
         picture.translate(drawRect().topLeft());
         open.paint(picture, drawRect().size());
@@ -361,12 +373,8 @@ void QuiboMouth::paintEvent(QPaintEvent*) {
         paintMouth(p, share);
         return;
     }
-    const qreal dpr = devicePixelRatioF();
-    if (_still.isNull() || _stillShare != share || _stillRect != drawRect() ||
-        _still.size() != size() * dpr || _still.devicePixelRatio() != dpr) {
-        _still = QPixmap(size() * dpr);
-        _still.setDevicePixelRatio(dpr);
-        _still.fill(Qt::transparent);
+    if (!pictureFits(_still, *this) || _stillShare != share || _stillRect != drawRect()) {
+        _still = widgetPicture(*this);
         QPainter cache(&_still);
         paintMouth(cache, share);
         _stillShare = share;

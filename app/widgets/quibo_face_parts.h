@@ -84,6 +84,7 @@ struct EyePainter {
 
     void paint(QPainter& painter, QSizeF square) const;
     bool shouldRepaint(const EyePainter& previous) const;
+    bool operator==(const EyePainter&) const = default;
 };
 
 // One eye: a disc showing a number, which blinks to show a new number. Own widget, so a blink
