@@ -38,7 +38,8 @@ TEST_PACKAGES=(
   # where a program that hangs in a test stands (tests/e2e/qbharness.py)
   gdb
   # real-component tests
-  xvfb xauth openbox xdotool wmctrl x11-utils x11-xserver-utils dbus pulseaudio pulseaudio-utils
+  xvfb xauth openbox xdotool wmctrl x11-utils x11-xserver-utils x11-apps dbus pulseaudio
+  pulseaudio-utils
   python3-gi
   ffmpeg sox openssl python3 xdg-utils faketime strace
   # validators of the desktop entry, the metainfo and the package

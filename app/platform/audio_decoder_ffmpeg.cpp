@@ -121,9 +121,13 @@ private:
 
     void unload() {
         _api = Ffmpeg{};
+#ifndef __SANITIZE_ADDRESS__
+        // (Kept loaded under AddressSanitizer: its leak check at exit reads the thread-local
+        // storage of every library ever loaded, and crashes on that of an unloaded one.)
         for (QLibrary* l : {&_avformat, &_avcodec, &_swresample, &_avutil})
             if (l->isLoaded())
                 l->unload();
+#endif
     }
 
     std::mutex _mutex;

@@ -1,5 +1,7 @@
 #include "window_manager.h"
 
+#include <utility>
+
 namespace qb {
 
 QtWindowManager::QtWindowManager(QWindow* window, QObject* parent)
@@ -11,6 +13,11 @@ QtWindowManager::QtWindowManager(QWindow* window, QObject* parent)
         if (_window && _window->isActive())
             emit focused();
     });
+    for (auto changed : {&QWindow::xChanged, &QWindow::yChanged})
+        connect(window, changed, this, &QtWindowManager::followTarget);
+    _settle.setSingleShot(true);
+    _settle.setInterval(kSettleMs);
+    connect(&_settle, &QTimer::timeout, this, &QtWindowManager::finishMove);
 }
 
 void QtWindowManager::onStatesChanged() {
@@ -29,6 +36,7 @@ void QtWindowManager::onStatesChanged() {
         emit restored();
     if (before.testFlag(Qt::WindowMaximized) != now.testFlag(Qt::WindowMaximized))
         emit maximizedChanged(now.testFlag(Qt::WindowMaximized));
+    followTarget();
 }
 
 void QtWindowManager::enterFullScreen() {
@@ -42,8 +50,14 @@ void QtWindowManager::leaveFullScreen() {
 }
 
 void QtWindowManager::maximize() {
-    if (_window)
-        _window->showMaximized();
+    if (!_window)
+        return;
+    // Maximised before it arrives, the window would fill the display it is leaving.
+    if (_target) {
+        _maximizeAfterMove = true;
+        return;
+    }
+    _window->showMaximized();
 }
 
 void QtWindowManager::restore() {
@@ -59,9 +73,32 @@ void QtWindowManager::minimize() {
 void QtWindowManager::setBounds(const QRect& logical) {
     if (!_window)
         return;
+    _target = logical;
+    _settle.start();
     if (_window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen))
         _window->showNormal();
     _window->setGeometry(logical);
+}
+
+void QtWindowManager::followTarget() {
+    if (!_window || !_target)
+        return;
+    if (_window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return; // the window system has not taken the state off yet
+    if (_target->contains(_window->geometry().center())) {
+        finishMove();
+        return;
+    }
+    // Taking the maximised state off, the window system puts back the window's old normal
+    // bounds, possibly after ours arrived: ask again, until the settle bound ends the move.
+    _window->setGeometry(*_target);
+}
+
+void QtWindowManager::finishMove() {
+    _settle.stop();
+    _target.reset();
+    if (std::exchange(_maximizeAfterMove, false) && _window)
+        _window->showMaximized();
 }
 
 void QtWindowManager::close() {

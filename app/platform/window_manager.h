@@ -4,7 +4,10 @@
 #include <QPointer>
 #include <QRect>
 #include <QStringList>
+#include <QTimer>
 #include <QWindow>
+
+#include <optional>
 
 namespace qb {
 
@@ -56,11 +59,22 @@ public:
     bool isFullScreen() const override;
     bool isMaximized() const override;
 
+    // How long a move to other bounds may take the window system before the window is
+    // maximised where it stands.
+    static constexpr int kSettleMs = 5000;
+
 private:
     void onStatesChanged();
+    void followTarget();
+    void finishMove();
 
     QPointer<QWindow> _window;
     Qt::WindowStates _last;
+    // A move under way: the bounds asked for, whether a maximise waits for its end, and the
+    // bound on how long it may take.
+    std::optional<QRect> _target;
+    bool _maximizeAfterMove = false;
+    QTimer _settle;
 };
 
 // For tests: records the commands, keeps a full-screen flag, and lets the test raise events.

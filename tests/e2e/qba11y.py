@@ -128,6 +128,12 @@ class Reader:
     def absent(self, name, timeout=5):
         deadline = time.time() + timeout
         while time.time() < deadline:
+            # Hiding a widget announces the change for that widget alone: what the reader keeps
+            # of its children's states must be read again.
+            try:
+                self.application().clearCache()
+            except Exception:  # an older library without it
+                pass
             if not any(n.name == name and n.getState().contains(self.pyatspi.STATE_SHOWING)
                        for n in self.all()):
                 return True

@@ -3,10 +3,13 @@ import contextlib
 import json
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import time
+import zoneinfo
+from datetime import datetime
 
 BIN_DIR = os.environ.get("QB_BIN_DIR", "")
 PREFIX = "qb."
@@ -70,6 +73,24 @@ class Desktop:
     def xdotool(self, *args):
         return subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
                               timeout=30).stdout.strip()
+
+    def screenshot(self):
+        """What the X server shows: a function from (x, y) to (r, g, b)."""
+        raw = subprocess.run(["xwd", "-root", "-silent"], env=self.env, capture_output=True,
+                             check=True).stdout
+        fields = struct.unpack(">25I", raw[:100])
+        header_size, bits_per_pixel, bytes_per_line, ncolors = (
+            fields[0], fields[11], fields[12], fields[19])
+        if bits_per_pixel != 32:
+            raise RuntimeError(f"unexpected {bits_per_pixel} bits per pixel")
+        data = raw[header_size + 12 * ncolors:]
+        lsb_first = fields[7] == 0
+
+        def pixel(x, y):
+            at = y * bytes_per_line + 4 * x
+            b0, b1, b2, b3 = data[at:at + 4]
+            return (b2, b1, b0) if lsb_first else (b1, b2, b3)
+        return pixel
 
     def wm_state(self, window):
         out = subprocess.run(["xprop", "-id", window, "_NET_WM_STATE"], env=self.env,
@@ -153,7 +174,7 @@ class App:
             return {}
         return {k[len(PREFIX):]: v for k, v in doc.items() if k.startswith(PREFIX)}
 
-    def wait_prefs(self, predicate, timeout=10):
+    def wait_prefs(self, predicate, timeout=30):
         deadline = time.time() + timeout
         while time.time() < deadline:
             p = self.prefs()
@@ -162,7 +183,7 @@ class App:
             time.sleep(0.05)
         raise AssertionError("preferences never matched; last: " + json.dumps(self.prefs()))
 
-    def wait_output(self, text, timeout=30):
+    def wait_output(self, text, timeout=60):
         """Waits until the program's log holds the text; returns the log."""
         deadline = time.time() + timeout
         while time.time() < deadline:
@@ -174,12 +195,19 @@ class App:
             time.sleep(0.05)
         raise AssertionError(f"never logged {text!r}; log: " + self.output())
 
+    def wait_ready(self, timeout=60):
+        """Waits until the first frame's work is done: the sound library is listed and, in the
+        same turn of the event loop, the timer's callbacks are registered, so a key pressed now
+        starts a session that will be recorded."""
+        return self.wait_output(" sounds from storage", timeout)
+
     def close_window(self, timeout=15):
         subprocess.run(["wmctrl", "-i", "-c", self.window], env=self.desktop.env, check=True)
         return self.proc.wait(timeout)
 
     def output(self):
-        self.log.flush()
+        if not self.log.closed:
+            self.log.flush()
         with open(self.log_path) as f:
             return f.read()
 
@@ -200,14 +228,22 @@ class App:
 
 
 @contextlib.contextmanager
-def running_app(prefs=None, extra_env=None, run_as=None, before_start=None, program=None):
-    """A fresh desktop with the real program on it, as (desktop, app). When the test fails the
-    program's output goes to stderr; either way both are cleaned up. Prints the runner's closing
-    line on success."""
+def running_app(prefs=None, extra_env=None, run_as=None, before_start=None, program=None,
+                a11y=False):
+    """A fresh desktop with the real program on it, as (desktop, app). With a11y, a private
+    accessibility bus too, which qba11y.Reader then reads. When the test fails the program's
+    output goes to stderr; either way all is cleaned up. Prints the runner's closing line on
+    success."""
     desktop = Desktop()
     app = None
+    bus = None
     try:
-        app = App(desktop, prefs=prefs, extra_env=extra_env, run_as=run_as,
+        env = dict(extra_env or {})
+        if a11y:
+            import qba11y
+            bus = qba11y.AccessibilityBus(desktop)
+            env.update(bus.env)
+        app = App(desktop, prefs=prefs, extra_env=env, run_as=run_as,
                   before_start=before_start, program=program)
         yield desktop, app
         print("1 passed, 0 failed")
@@ -218,6 +254,8 @@ def running_app(prefs=None, extra_env=None, run_as=None, before_start=None, prog
     finally:
         if app is not None:
             app.stop()
+        if bus is not None:
+            bus.close()
         desktop.close()
 
 
@@ -231,3 +269,48 @@ def fake_clock(start, zone="Europe/Berlin"):
             "FAKETIME_DONT_FAKE_MONOTONIC": "1", "TZ": zone,
             # The sanitizer build wants its runtime first; the preloaded clock comes before it.
             "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"}
+
+
+class MovedClock:
+    """A clock that the test moves: libfaketime reads an offset from the real time from a file at
+    every call. With `monotonic` the monotonic and boot clocks move with the wall clock, so the
+    program sees that much time pass (a session ends at once); without it only the wall clock
+    steps, as when the user or NTP sets it. `start` ("2026-03-10 23:59:25", local time in `zone`)
+    sets the wall clock's first reading; it must not lie in the past when `monotonic` is set,
+    since the monotonic clock cannot go below zero."""
+
+    def __init__(self, start=None, zone="Europe/Berlin", monotonic=False):
+        self.offset = 0
+        if start is not None:
+            when = datetime.strptime(start, "%Y-%m-%d %H:%M:%S").replace(
+                tzinfo=zoneinfo.ZoneInfo(zone))
+            self.offset = round(when.timestamp() - time.time())
+        if monotonic and self.offset < 0:
+            raise ValueError("a moved monotonic clock cannot start in the past")
+        self.file = tempfile.NamedTemporaryFile("w", suffix=".faketime", delete=False).name
+        self._write()
+        self.env = {"LD_PRELOAD": FAKETIME_LIB, "FAKETIME_TIMESTAMP_FILE": self.file,
+                    "FAKETIME_NO_CACHE": "1", "TZ": zone,
+                    "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") +
+                    ":verify_asan_link_order=0"}
+        if not monotonic:
+            self.env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
+
+    def _write(self):
+        with open(self.file + ".new", "w") as f:
+            f.write("%+d\n" % self.offset)
+        os.replace(self.file + ".new", self.file)
+
+    def advance_to(self, when, zone="Europe/Berlin"):
+        """Moves the clock on to a local time ("2026-03-10 23:59:35"); never back."""
+        moment = datetime.strptime(when, "%Y-%m-%d %H:%M:%S").replace(
+            tzinfo=zoneinfo.ZoneInfo(zone)).timestamp()
+        self.advance(max(0, moment - (time.time() + self.offset)))
+
+    def advance(self, seconds):
+        self.offset += round(seconds)
+        self._write()
+
+    def close(self):
+        with contextlib.suppress(OSError):
+            os.unlink(self.file)

@@ -1,6 +1,7 @@
 """The rating prompt with the real program under Xvfb and openbox, read and pressed through the
 accessibility bus, with a recording xdg-open and xdg-mime first on PATH (nothing real is ever
-opened): five one-minute focus sessions show the dialog after the fifth and not before, "Later"
+opened): five one-minute focus sessions (the test moves the clock on a minute for each) show the
+dialog after the fifth and not before, "Later"
 counts from zero again, "No Thanks" ends it also after a restart, and "Rate Now" opens the
 software centre's page of the program when there is a software centre, and nothing when there
 is none (this build names no project page)."""
@@ -107,11 +108,14 @@ class Run:
                "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
         if software_centre:
             env["QB_SOFTWARE_CENTRE"] = "1"
+        # Each session's minute passes at once: the wall, monotonic and boot clocks move on.
+        self.clock = qbharness.MovedClock(monotonic=True)
+        env.update(self.clock.env)
         self.app = qbharness.App(self.desktop, prefs=prefs, extra_env=env)
         self.app.wait_window()
         self.pyatspi = pyatspi
         self.tree = find_app(pyatspi, self.app.proc.pid)
-        time.sleep(1)  # past the first frame: the callbacks are registered
+        self.app.wait_ready()
 
     def opened(self):
         try:
@@ -144,12 +148,15 @@ class Run:
         self.wait_button(name).queryAction().doAction(0)
 
     def finish_session(self, count, session_seconds):
-        """Starts the focus session waiting on the screen and waits for its end."""
+        """Starts the focus session waiting on the screen, lets its time pass and waits for its
+        end."""
         self.app.key("space")
         self.app.wait_prefs(lambda p: "timerEndTime" in p)
-        self.app.wait_prefs(lambda p: p.get("totalCompletedSessions") == count,
-                            timeout=session_seconds + 60)
-        time.sleep(1.5)  # the prompt's decision comes on the next turns of the event loop
+        self.clock.advance(session_seconds)
+        self.app.wait_prefs(lambda p: p.get("totalCompletedSessions") == count, timeout=30)
+        # The prompt is decided in the same turn of the event loop as that count; the dialog
+        # reaches the accessibility tree a moment later.
+        time.sleep(0.5)
 
     def close(self):
         try:
@@ -157,6 +164,7 @@ class Run:
         finally:
             self.app.stop()
             self.desktop.close()
+            self.clock.close()
             shutil.rmtree(self.fakes, ignore_errors=True)
 
 

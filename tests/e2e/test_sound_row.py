@@ -34,6 +34,19 @@ def add_user_tone(app):
     write_tone(os.path.join(sounds, "tone.wav"), 2.0, TONE, TONE_LEVEL)
 
 
+def settled_volume(app):
+    """The stored volume once the drag's last step has been saved: the same for half a second."""
+    last = app.prefs().get("soundVolume")
+    deadline = time.time() + 30
+    while time.time() < deadline:
+        time.sleep(0.5)
+        now = app.prefs().get("soundVolume")
+        if now == last:
+            return now
+        last = now
+    raise AssertionError("the volume never settled")
+
+
 def drag_slider(desktop, reader, fraction):
     """Presses on the slider's handle and drags it with the pointer to a fraction of the track."""
     slider = reader.find("Volume", role="slider")
@@ -80,11 +93,16 @@ def main():
 
         # Choosing the same sound again opens the volume bar for a while; a real drag there to
         # a third of the track.
-        reader.press(reader.find("Tone", role="push button"))
-        time.sleep(0.4)  # the bar's opening
+        # The pointer rests on the row, as a user's would, so the bar stays open however long
+        # a loaded machine takes to show it.
+        tone_button = reader.find("Tone", role="push button")
+        x, y = reader.centre(tone_button)
+        desktop.xdotool("mousemove", "--sync", str(x), str(y))
+        reader.press(tone_button)
+        reader.find("Volume", role="slider")
         drag_slider(desktop, reader, 0.3)
-        prefs = app.wait_prefs(lambda p: 0.15 < p.get("soundVolume", 1.0) < 0.45)
-        volume = prefs["soundVolume"]
+        app.wait_prefs(lambda p: 0.15 < p.get("soundVolume", 1.0) < 0.45)
+        volume = settled_volume(app)
         tone, _ = listen(server)
         assert abs(tone - loud * volume) < 0.06, f"level {tone} after the drag to {volume}"
 

@@ -1,0 +1,37 @@
+# Faster builds: precompiled headers for the Qt-heavy targets and a faster linker. Neither changes
+# what is built; both can be turned off to compare (-DQB_PCH=OFF, -DQB_FAST_LINKER=OFF).
+
+option(QB_PCH "Precompile the toolkit's headers in the larger targets" ON)
+option(QB_FAST_LINKER "Link with lld where the compiler can use it" ON)
+
+if(QB_FAST_LINKER AND NOT CMAKE_CROSSCOMPILING)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld QB_HAS_LLD)
+  if(QB_HAS_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
+# The headers that most files of a layer include; a target's own headers never go here, so
+# editing one recompiles only its includers.
+set(QB_PCH_CORE <algorithm> <functional> <memory> <optional> <vector> <QDateTime> <QDir> <QFile>
+  <QFileInfo> <QList> <QObject> <QPointer> <QString> <QStringList> <QTimer> <QUrl>
+  <nlohmann/json.hpp>)
+set(QB_PCH_VIEWS ${QB_PCH_CORE} <QApplication> <QHBoxLayout> <QKeyEvent> <QLabel> <QPainter>
+  <QPainterPath> <QScrollArea> <QVBoxLayout> <QVariantAnimation> <QWidget>)
+set(QB_PCH_TESTS ${QB_PCH_VIEWS} <QSignalSpy> <QTest> <gmock/gmock.h> <gtest/gtest.h>)
+
+# qb_precompile(<target> CORE|VIEWS|TESTS)
+function(qb_precompile target layer)
+  if(QB_PCH)
+    target_precompile_headers(${target} PRIVATE ${QB_PCH_${layer}})
+  endif()
+endfunction()
+
+# qb_reuse_precompiled(<target> <from>): the same headers, compiled once, for a target built with
+# exactly the same flags.
+function(qb_reuse_precompiled target from)
+  if(QB_PCH)
+    target_precompile_headers(${target} REUSE_FROM ${from})
+  endif()
+endfunction()
