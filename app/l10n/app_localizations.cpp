@@ -488,6 +488,18 @@ QString TableCatalog::noticeStartBreak() const {
 QString TableCatalog::noticeStartFocus() const {
     return fromUtf8(_texts.noticeStartFocus);
 }
+QString TableCatalog::dismiss() const {
+    return fromUtf8(_texts.dismiss);
+}
+QString TableCatalog::changesNotSavedBecause(const QString& reason) const {
+    return fromUtf8(_texts.changesNotSavedBecause).replace(QStringLiteral("{reason}"), reason);
+}
+QString TableCatalog::soundNotPlayable(const QString& name) const {
+    return fromUtf8(_texts.soundNotPlayable).replace(QStringLiteral("{name}"), name);
+}
+QString TableCatalog::soundFileMissing(const QString& name) const {
+    return fromUtf8(_texts.soundFileMissing).replace(QStringLiteral("{name}"), name);
+}
 
 const QStringList& supportedLanguageCodes() {
     static const QStringList codes = [] {

@@ -153,6 +153,10 @@ public:
     virtual QString noticeAsleep() const = 0;
     virtual QString noticeStartBreak() const = 0;
     virtual QString noticeStartFocus() const = 0;
+    virtual QString dismiss() const = 0;
+    virtual QString changesNotSavedBecause(const QString& reason) const = 0;
+    virtual QString soundNotPlayable(const QString& name) const = 0;
+    virtual QString soundFileMissing(const QString& name) const = 0;
 };
 
 struct CatalogText;
@@ -293,6 +297,10 @@ public:
     QString noticeAsleep() const override;
     QString noticeStartBreak() const override;
     QString noticeStartFocus() const override;
+    QString dismiss() const override;
+    QString changesNotSavedBecause(const QString& reason) const override;
+    QString soundNotPlayable(const QString& name) const override;
+    QString soundFileMissing(const QString& name) const override;
 
     // The language whose plural rules choose the forms, and the table itself (for tests).
     const char* languageCode() const { return _language; }

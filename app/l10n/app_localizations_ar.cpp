@@ -147,6 +147,11 @@ constexpr CatalogTexts kArabicTexts{
     .noticeAsleep = "انتهت بينما كان الكمبيوتر في وضع السكون.",
     .noticeStartBreak = "بدء الاستراحة",
     .noticeStartFocus = "بدء التركيز",
+    .dismiss = "Dismiss",
+    .changesNotSavedBecause = "Changes could not be saved ({reason}). They are kept and saved as "
+                              "soon as that works again.",
+    .soundNotPlayable = "“{name}” cannot be played, so your sound stays as it was.",
+    .soundFileMissing = "Your sound file is gone; {name} plays instead.",
 };
 
 } // namespace

@@ -139,6 +139,11 @@ constexpr CatalogTexts kGermanTexts{
     .noticeAsleep = "Sie endete, während der Computer im Ruhezustand war.",
     .noticeStartBreak = "Pause starten",
     .noticeStartFocus = "Fokus starten",
+    .dismiss = "Dismiss",
+    .changesNotSavedBecause = "Changes could not be saved ({reason}). They are kept and saved as "
+                              "soon as that works again.",
+    .soundNotPlayable = "“{name}” cannot be played, so your sound stays as it was.",
+    .soundFileMissing = "Your sound file is gone; {name} plays instead.",
 };
 
 } // namespace

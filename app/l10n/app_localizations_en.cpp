@@ -136,6 +136,11 @@ constexpr CatalogTexts kEnglishTexts{
     .noticeAsleep = "It ended while the computer was asleep.",
     .noticeStartBreak = "Start break",
     .noticeStartFocus = "Start focus",
+    .dismiss = "Dismiss",
+    .changesNotSavedBecause = "Changes could not be saved ({reason}). They are kept and saved as "
+                              "soon as that works again.",
+    .soundNotPlayable = "“{name}” cannot be played, so your sound stays as it was.",
+    .soundFileMissing = "Your sound file is gone; {name} plays instead.",
 };
 
 } // namespace

@@ -141,6 +141,11 @@ constexpr CatalogTexts kFrenchTexts{
     .noticeAsleep = "Elle s’est terminée pendant que l’ordinateur était en veille.",
     .noticeStartBreak = "Démarrer la pause",
     .noticeStartFocus = "Démarrer la session",
+    .dismiss = "Dismiss",
+    .changesNotSavedBecause = "Changes could not be saved ({reason}). They are kept and saved as "
+                              "soon as that works again.",
+    .soundNotPlayable = "“{name}” cannot be played, so your sound stays as it was.",
+    .soundFileMissing = "Your sound file is gone; {name} plays instead.",
 };
 
 } // namespace

@@ -136,6 +136,11 @@ constexpr CatalogTexts kHindiTexts{
     .noticeAsleep = "यह तब समाप्त हुआ जब कंप्यूटर स्लीप मोड में था।",
     .noticeStartBreak = "ब्रेक शुरू करें",
     .noticeStartFocus = "फ़ोकस शुरू करें",
+    .dismiss = "Dismiss",
+    .changesNotSavedBecause = "Changes could not be saved ({reason}). They are kept and saved as "
+                              "soon as that works again.",
+    .soundNotPlayable = "“{name}” cannot be played, so your sound stays as it was.",
+    .soundFileMissing = "Your sound file is gone; {name} plays instead.",
 };
 
 } // namespace

@@ -140,6 +140,11 @@ constexpr CatalogTexts kItalianTexts{
     .noticeAsleep = "È terminata mentre il computer era in sospensione.",
     .noticeStartBreak = "Inizia la pausa",
     .noticeStartFocus = "Inizia a concentrarti",
+    .dismiss = "Dismiss",
+    .changesNotSavedBecause = "Changes could not be saved ({reason}). They are kept and saved as "
+                              "soon as that works again.",
+    .soundNotPlayable = "“{name}” cannot be played, so your sound stays as it was.",
+    .soundFileMissing = "Your sound file is gone; {name} plays instead.",
 };
 
 } // namespace

@@ -136,6 +136,11 @@ constexpr CatalogTexts kJapaneseTexts{
     .noticeAsleep = "コンピューターのスリープ中に終了しました。",
     .noticeStartBreak = "休憩を開始",
     .noticeStartFocus = "集中を開始",
+    .dismiss = "Dismiss",
+    .changesNotSavedBecause = "Changes could not be saved ({reason}). They are kept and saved as "
+                              "soon as that works again.",
+    .soundNotPlayable = "“{name}” cannot be played, so your sound stays as it was.",
+    .soundFileMissing = "Your sound file is gone; {name} plays instead.",
 };
 
 } // namespace

@@ -136,6 +136,11 @@ constexpr CatalogTexts kKoreanTexts{
     .noticeAsleep = "컴퓨터가 절전 모드일 때 종료되었습니다.",
     .noticeStartBreak = "휴식 시작",
     .noticeStartFocus = "집중 시작",
+    .dismiss = "Dismiss",
+    .changesNotSavedBecause = "Changes could not be saved ({reason}). They are kept and saved as "
+                              "soon as that works again.",
+    .soundNotPlayable = "“{name}” cannot be played, so your sound stays as it was.",
+    .soundFileMissing = "Your sound file is gone; {name} plays instead.",
 };
 
 } // namespace

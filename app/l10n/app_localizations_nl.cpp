@@ -139,6 +139,11 @@ constexpr CatalogTexts kDutchTexts{
     .noticeAsleep = "Dit gebeurde terwijl de computer in de slaapstand stond.",
     .noticeStartBreak = "Pauze starten",
     .noticeStartFocus = "Focus starten",
+    .dismiss = "Dismiss",
+    .changesNotSavedBecause = "Changes could not be saved ({reason}). They are kept and saved as "
+                              "soon as that works again.",
+    .soundNotPlayable = "“{name}” cannot be played, so your sound stays as it was.",
+    .soundFileMissing = "Your sound file is gone; {name} plays instead.",
 };
 
 } // namespace

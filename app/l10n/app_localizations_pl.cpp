@@ -143,6 +143,11 @@ constexpr CatalogTexts kPolishTexts{
     .noticeAsleep = "Zakończyła się, gdy komputer był w trybie uśpienia.",
     .noticeStartBreak = "Rozpocznij przerwę",
     .noticeStartFocus = "Rozpocznij skupienie",
+    .dismiss = "Dismiss",
+    .changesNotSavedBecause = "Changes could not be saved ({reason}). They are kept and saved as "
+                              "soon as that works again.",
+    .soundNotPlayable = "“{name}” cannot be played, so your sound stays as it was.",
+    .soundFileMissing = "Your sound file is gone; {name} plays instead.",
 };
 
 } // namespace

@@ -139,6 +139,11 @@ constexpr CatalogTexts kPortugueseTexts{
     .noticeAsleep = "Terminou enquanto o computador estava em suspensão.",
     .noticeStartBreak = "Iniciar pausa",
     .noticeStartFocus = "Iniciar foco",
+    .dismiss = "Dismiss",
+    .changesNotSavedBecause = "Changes could not be saved ({reason}). They are kept and saved as "
+                              "soon as that works again.",
+    .soundNotPlayable = "“{name}” cannot be played, so your sound stays as it was.",
+    .soundFileMissing = "Your sound file is gone; {name} plays instead.",
 };
 
 } // namespace

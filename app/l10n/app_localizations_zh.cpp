@@ -135,6 +135,11 @@ constexpr CatalogTexts kChineseTexts{
     .noticeAsleep = "已在电脑睡眠期间结束。",
     .noticeStartBreak = "开始休息",
     .noticeStartFocus = "开始专注",
+    .dismiss = "Dismiss",
+    .changesNotSavedBecause = "Changes could not be saved ({reason}). They are kept and saved as "
+                              "soon as that works again.",
+    .soundNotPlayable = "“{name}” cannot be played, so your sound stays as it was.",
+    .soundFileMissing = "Your sound file is gone; {name} plays instead.",
 };
 
 } // namespace

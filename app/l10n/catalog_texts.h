@@ -12,7 +12,8 @@ struct CatalogText {
 };
 
 // One field per catalog key, in the order of S. Parametrised texts name their parameters in
-// braces: "{n}", "{max}", "{width}", "{height}", "{hours}", "{minutes}".
+// braces: "{n}", "{max}", "{width}", "{height}", "{hours}", "{minutes}";
+// texts: "{reason}", "{name}".
 struct CatalogTexts {
     CatalogText settings;
     CatalogText focusDuration;
@@ -142,6 +143,10 @@ struct CatalogTexts {
     CatalogText noticeAsleep;
     CatalogText noticeStartBreak;
     CatalogText noticeStartFocus;
+    CatalogText dismiss;
+    CatalogText changesNotSavedBecause;
+    CatalogText soundNotPlayable;
+    CatalogText soundFileMissing;
 };
 
 } // namespace qb

@@ -1,6 +1,7 @@
 #include "platform/audio_decoder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -29,20 +30,21 @@ SNDFILE* openSndfile(const QString& path, SF_INFO* info) {
 class SndfileStream final : public AudioStream {
 public:
     SndfileStream(SNDFILE* file, const SF_INFO& info, QString path)
-        : _file(file), _info(info), _path(std::move(path)) {
-        // Floating-point files are scaled into the 16-bit range instead of clipping.
-        sf_command(_file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
-    }
+        : _file(file), _info(info), _path(std::move(path)) {}
     ~SndfileStream() override { sf_close(_file); }
 
     int sampleRate() const override { return _info.samplerate; }
     int channels() const override { return _info.channels; }
     std::int64_t frames() const override { return std::max<sf_count_t>(0, _info.frames); }
     std::int64_t read(std::int16_t* out, std::int64_t maxFrames) override {
-        const sf_count_t n = sf_readf_short(_file, out, maxFrames);
+        // Read as floats and scale by a fixed factor: every file plays at its own level. Reading
+        // shorts would have the library scale a floating-point file (Vorbis, MP3) so that its
+        // own peak reaches full scale, louder than the same sound in an integer format.
+        _floats.resize(static_cast<std::size_t>(maxFrames) * std::max(_info.channels, 1));
+        const sf_count_t n = sf_readf_float(_file, _floats.data(), maxFrames);
         if (n < maxFrames && sf_error(_file) != SF_ERR_NO_ERROR)
-            return n > 0 ? n : -1;
-        return n;
+            return n > 0 ? toShorts(out, n) : -1;
+        return toShorts(out, n);
     }
     bool rewind() override {
         // An MP3 decoder that seeks back keeps some state of the end (its bit reservoir), and
@@ -58,11 +60,21 @@ public:
         }
         sf_close(_file);
         _file = again;
-        sf_command(_file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
         return true;
     }
 
 private:
+    // 16-bit samples come back as s / 32768 exactly, so this returns them unchanged; louder
+    // floating-point samples clip instead of wrapping around.
+    sf_count_t toShorts(std::int16_t* out, sf_count_t frames) const {
+        const std::size_t count = static_cast<std::size_t>(frames) * std::max(_info.channels, 1);
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = static_cast<std::int16_t>(
+                std::clamp(std::lrint(_floats[i] * 32768.0f), -32768L, 32767L));
+        return frames;
+    }
+
+    std::vector<float> _floats;
     SNDFILE* _file;
     SF_INFO _info;
     QString _path;

@@ -66,6 +66,12 @@ void AchievementsProvider::incrementPomodoros() {
 
 QList<Achievement> AchievementsProvider::checkAchievements() {
     loaded();
+    // The streak as the history store last wrote it, so a session that completes a three-day
+    // streak unlocks its achievement at once.
+    BoundedReader read{_prefs, {}};
+    _currentStreak =
+        read.count(QString::fromLatin1(HistoryProvider::kStreakKey)).value_or(_currentStreak);
+    read.logFixes();
     QList<Achievement> unlockedNow;
     for (auto& a : _achievements) {
         if (a.unlocked || !a.condition())

@@ -26,8 +26,8 @@ struct Achievement {
 // The nine achievements, their conditions and which of them are unlocked.
 //
 // The streak is not this store's to keep: the history store writes "currentStreak" after every
-// finished session, and this store only reads it at start. So the streak achievements are judged
-// at the next start against the streak the history last computed, never against a stale copy.
+// finished session, and this store reads it at start and again at every check, so the streak
+// achievements are judged against the streak the history last computed, never a stale copy.
 class AchievementsProvider final : public QObject {
     Q_OBJECT
 public:

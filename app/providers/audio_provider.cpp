@@ -5,7 +5,8 @@ namespace qb {
 AudioProvider::AudioProvider(PreferenceStore& prefs, Logger& log, AudioPlayerFactory& players,
                              FilePicker& picker, QString appSupportDir, QString assetsDir,
                              QObject* parent)
-    : QObject(parent), _library(prefs, log, picker, std::move(appSupportDir), std::move(assetsDir)),
+    : QObject(parent), _log(log),
+      _library(prefs, log, picker, std::move(appSupportDir), std::move(assetsDir)),
       _playback(prefs, log, players, _library) {
     connect(&_library, &SoundLibrary::changed, this, &AudioProvider::changed);
     connect(&_playback, &SoundPlayback::changed, this, &AudioProvider::changed);
@@ -22,7 +23,25 @@ bool AudioProvider::init() {
     if (!_library.init())
         return false;
     _playback.loadPreferences();
+    const std::optional<QString>& chosen = _playback.selectedSoundId();
+    const std::optional<QString> playing = soundToPlay();
+    if (chosen && playing && playing != chosen) {
+        const QString name = sounds().first().name;
+        _log.line(QStringLiteral("Chosen sound missing: ") + *chosen +
+                  QStringLiteral(", playing ") + name + QStringLiteral(" instead"));
+        emit chosenSoundMissing(name);
+    }
     return true;
+}
+
+std::optional<QString> AudioProvider::soundToPlay() const {
+    const std::optional<QString>& chosen = selectedSoundId();
+    if (!chosen || sounds().isEmpty())
+        return std::nullopt;
+    for (const SoundItem& s : sounds())
+        if (s.id == *chosen)
+            return chosen;
+    return sounds().first().id;
 }
 
 void AudioProvider::dispose() {

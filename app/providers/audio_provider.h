@@ -46,6 +46,9 @@ public:
 
     const QList<SoundItem>& sounds() const { return _library.sounds(); }
     const std::optional<QString>& selectedSoundId() const { return _playback.selectedSoundId(); }
+    // What plays for that choice: the chosen sound, or the library's first one when the chosen
+    // one's file is gone; nothing for no sound.
+    std::optional<QString> soundToPlay() const;
     double volume() const { return _playback.volume(); }
     std::optional<QString> soundsDir() const { return _library.soundsDir(); }
 
@@ -96,8 +99,11 @@ public:
 
 signals:
     void changed();
+    // At start, the chosen sound's file was gone: `playingInstead` (a name) plays instead.
+    void chosenSoundMissing(const QString& playingInstead);
 
 private:
+    Logger& _log;
     SoundLibrary _library;
     SoundPlayback _playback;
 };

@@ -18,8 +18,15 @@ double focusMinutes(const HistoryEntry& day) {
     return std::round(double(day.focusTimeMs) / 600.0) / 100.0;
 }
 
+// A spreadsheet runs a cell that begins with one of these as a formula; a leading quote makes it
+// text again (the usual neutralising of exported text cells).
+bool looksLikeFormula(const QString& text) {
+    static const QString starts = QStringLiteral("=+-@\t\r");
+    return !text.isEmpty() && starts.contains(text.front());
+}
+
 QByteArray csvField(const QString& text) {
-    QByteArray utf8 = text.toUtf8();
+    QByteArray utf8 = (looksLikeFormula(text) ? QStringLiteral("'") + text : text).toUtf8();
     if (!utf8.contains(',') && !utf8.contains('"') && !utf8.contains('\n') && !utf8.contains('\r'))
         return utf8;
     utf8.replace("\"", "\"\"");

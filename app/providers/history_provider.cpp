@@ -271,33 +271,44 @@ bool HistoryProvider::loadHistory() {
     if (const auto text = _prefs.getString(historyKey)) {
         const std::string bytes = text->toStdString();
         const json doc = json::parse(bytes, nullptr, false);
-        QString problem;
-        std::vector<std::pair<QString, HistoryEntry>> loaded;
-        QStringList fixed; // days whose counts were out of range
-        if (doc.is_discarded()) {
-            problem = QStringLiteral("not JSON");
-        } else if (!doc.is_object()) {
-            problem = QStringLiteral("not a JSON object");
-        } else {
-            for (auto it = doc.begin(); it != doc.end(); ++it) {
-                auto entry = HistoryEntry::fromJson(it.value());
-                if (!entry) {
-                    problem = QStringLiteral("a day lacks \"date\", \"focusTimeMs\" or "
-                                             "\"pomodoros\", or holds a value of the wrong kind");
-                    break;
-                }
-                if (jsonInt(it.value()["focusTimeMs"]) != entry->focusTimeMs ||
-                    jsonInt(it.value()["pomodoros"]) != entry->pomodoros)
-                    fixed.append(QString::fromStdString(it.key()));
-                loaded.emplace_back(QString::fromStdString(it.key()), std::move(*entry));
-            }
-        }
-        if (!problem.isEmpty()) {
+        if (doc.is_discarded() || !doc.is_object()) {
             const QString aside = _prefs.keepTextAside(historyKey, *text, _clock.nowLocal());
-            _log.line(QStringLiteral("Could not read focus history: ") + problem +
+            _log.line(QStringLiteral("Could not read focus history: ") +
+                      (doc.is_discarded() ? QStringLiteral("not JSON")
+                                          : QStringLiteral("not a JSON object")) +
                       QStringLiteral("; kept as \"") + aside + QLatin1Char('"'));
             calculateStreak();
             return false;
+        }
+        // Day by day: one day that cannot be read is set aside alone, the others stay.
+        std::vector<std::pair<QString, HistoryEntry>> loaded;
+        json unreadable = json::object();
+        QStringList fixed; // days whose counts were out of range
+        for (auto it = doc.begin(); it != doc.end(); ++it) {
+            auto entry = HistoryEntry::fromJson(it.value());
+            if (!entry) {
+                unreadable[it.key()] = it.value();
+                continue;
+            }
+            if (jsonInt(it.value()["focusTimeMs"]) != entry->focusTimeMs ||
+                jsonInt(it.value()["pomodoros"]) != entry->pomodoros)
+                fixed.append(QString::fromStdString(it.key()));
+            loaded.emplace_back(QString::fromStdString(it.key()), std::move(*entry));
+        }
+        if (!unreadable.empty()) {
+            QStringList days;
+            for (auto it = unreadable.begin(); it != unreadable.end(); ++it)
+                days.append(QString::fromStdString(it.key()));
+            const QString aside =
+                _prefs.keepTextAside(historyKey,
+                                     QString::fromStdString(unreadable.dump(
+                                         -1, ' ', false, json::error_handler_t::replace)),
+                                     _clock.nowLocal());
+            _log.line(QStringLiteral("Could not read focus history: ") +
+                      days.join(QStringLiteral(", ")) +
+                      QStringLiteral(" lack \"date\", \"focusTimeMs\" or \"pomodoros\", or "
+                                     "hold a value of the wrong kind; kept as \"") +
+                      aside + QLatin1Char('"'));
         }
         if (!fixed.isEmpty())
             _log.line(QStringLiteral("Stored values out of range, using defaults or limits: "

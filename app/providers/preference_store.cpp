@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QSaveFile>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -100,6 +101,12 @@ QString shown(const nlohmann::ordered_json& value) {
 
 PreferenceStore::PreferenceStore(QString filePath, Logger& log, QObject* parent)
     : QObject(parent), _filePath(std::move(filePath)), _log(log), _doc(json::object()) {
+    _retry.setInterval(kRetryMs);
+    _retry.setSingleShot(true);
+    connect(&_retry, &QTimer::timeout, this, [this] {
+        if (_lastWriteFailed)
+            changed();
+    });
     load();
     _writer = std::thread([this] { writerLoop(); });
 }
@@ -395,32 +402,66 @@ void PreferenceStore::writerLoop() {
         {
             const QFileInfo info(_filePath);
             QDir().mkpath(info.absolutePath());
-            // QSaveFile writes a temporary file and renames it over the old one on commit.
+            // QSaveFile writes a temporary file and renames it over the old one on commit; a
+            // failed write or sync removes the temporary file and leaves the old one. Unbuffered,
+            // so that every write reaches the system here and its result is seen: QSaveFile
+            // commits even when the flush of its buffer failed.
             QSaveFile file(_filePath);
-            if (file.open(QIODevice::WriteOnly)) {
-                file.write(content.data(), static_cast<qint64>(content.size()));
-                ok = file.commit();
+            if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+                const qint64 size = static_cast<qint64>(content.size());
+                const qint64 written = file.write(content.data(), size);
+                // A full disk can take part of the text and report no error: never commit that.
+                if (written != size || file.error() != QFileDevice::NoError) {
+                    error = written < 0 || file.error() != QFileDevice::NoError
+                                ? file.errorString()
+                                : QStringLiteral("only %1 of %2 bytes could be written (the disk "
+                                                 "may be full)")
+                                      .arg(written)
+                                      .arg(size);
+                    file.cancelWriting();
+                } else {
+                    ok = file.commit();
+                }
             }
-            if (!ok)
+            if (!ok && error.isEmpty())
                 error = file.errorString();
-            else
+            if (ok)
                 syncFolder(info.absolutePath());
         }
+        // Posted before the write counts as done, so that whoever waited in flush() finds the
+        // outcome already queued for the event loop.
+        QMetaObject::invokeMethod(
+            this, [this, ok, error] { reportWriteResult(ok, error); }, Qt::QueuedConnection);
         {
             std::lock_guard lock(_mutex);
             _writing = false;
             ++_diskWrites;
         }
         _idle.notify_all();
-        QMetaObject::invokeMethod(
-            this, [this, ok, error] { reportWriteResult(ok, error); }, Qt::QueuedConnection);
     }
 }
 
 void PreferenceStore::reportWriteResult(bool ok, const QString& error) {
-    if (!ok && !_lastWriteFailed)
-        _log.line(QStringLiteral("Could not save preferences: ") + error);
+    const bool wasFailing = _lastWriteFailed;
     _lastWriteFailed = !ok;
+    if (ok) {
+        _retry.stop();
+        if (wasFailing) {
+            _log.line(QStringLiteral("Preferences saved again"));
+            _saveError.clear();
+            emit saveStateChanged();
+        }
+        return;
+    }
+    // Memory keeps every change; the file is written again at the next change, and now and then
+    // meanwhile, so that it catches up once space or the device comes back.
+    if (!_retry.isActive())
+        _retry.start();
+    if (wasFailing)
+        return;
+    _log.line(QStringLiteral("Could not save preferences: ") + error);
+    _saveError = error;
+    emit saveStateChanged();
 }
 
 } // namespace qb

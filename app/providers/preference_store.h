@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
@@ -99,8 +100,17 @@ public:
     // The file is there but could not be read (no permission, a folder in its place, an I/O
     // error). Nothing is written over it for the rest of the run: changes live in memory only.
     bool savingDisabled() const { return _savingDisabled; }
+    // The last write of the file failed (a full disk, a read-only folder, an I/O error): why, in
+    // the system's words; empty while saves succeed. Memory keeps every change, and the file is
+    // written again at the next change and every kRetryMs until a write succeeds.
+    const QString& saveError() const { return _saveError; }
+    static constexpr int kRetryMs = 30'000;
     // How many times the file was written; for tests of coalescing.
     int diskWrites() const;
+
+signals:
+    // saveError() changed: a save failed after good ones, or succeeded after failed ones.
+    void saveStateChanged();
 
 private:
     friend struct BoundedReader;
@@ -119,6 +129,8 @@ private:
     nlohmann::ordered_json _doc; // the whole file: prefixed entries and foreign members alike
     bool _scheduled = false;
     bool _lastWriteFailed = false;
+    QString _saveError;
+    QTimer _retry;
     bool _savingDisabled = false;
 
     mutable std::mutex _mutex;

@@ -1,12 +1,21 @@
 #include "providers/session_recorder.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace qb {
 
 SessionRecorder::SessionRecorder(TimerProvider& timer, SettingsProvider& settings,
                                  HistoryProvider& history, AchievementsProvider& achievements,
                                  AudioProvider& audio, PreferenceStore& prefs, QObject* parent)
     : QObject(parent), _timer(timer), _settings(settings), _history(history),
-      _achievements(achievements), _audio(audio), _prefs(prefs), _completed(prefs) {}
+      _achievements(achievements), _audio(audio), _prefs(prefs), _completed(prefs) {
+    connect(&_prefs, &PreferenceStore::saveStateChanged, this, &SessionRecorder::saveStateChanged);
+}
+
+QString SessionRecorder::dataFolder() const {
+    return QDir::toNativeSeparators(QFileInfo(_prefs.filePath()).absolutePath());
+}
 
 SessionRecorder::~SessionRecorder() {
     if (!_registered)

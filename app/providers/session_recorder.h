@@ -47,12 +47,18 @@ public:
     CompletedSessions& completedSessionCounter() { return _completed; }
     // False when the preference file could not be read: this run's records stay in memory.
     bool changesAreSaved() const { return !_prefs.savingDisabled(); }
+    // Why the last save failed, in the system's words (empty while saves succeed), and the
+    // folder of the preference file; saveStateChanged tells when it changes.
+    const QString& saveError() const { return _prefs.saveError(); }
+    QString dataFolder() const;
 
 signals:
     // A recorded focus session unlocked achievements: the first of them, for the notice.
     void achievementUnlocked(const qb::Achievement& achievement);
     // A focus session has been recorded completely (after any achievementUnlocked).
     void focusSessionRecorded();
+    // A save failed after good ones, or succeeded after failed ones.
+    void saveStateChanged();
 
 private:
     void _applyDurations();

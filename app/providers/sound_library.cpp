@@ -1,5 +1,7 @@
 #include "providers/sound_library.h"
 
+#include "platform/audio_decoder.h"
+
 #include <algorithm>
 #include <array>
 #include <exception>
@@ -374,7 +376,21 @@ namespace {
 struct CopyOutcome {
     QStringList logLines;
     QString error;
+    bool refused = false; // the file is no sound this program can play; nothing was changed
 };
+
+// Whether the file opens as audio and gives its first frames.
+bool decodes(const QString& path, QString& error) {
+    auto stream = openAudioStream(path, error);
+    if (!stream)
+        return false;
+    std::array<std::int16_t, 4096> frames{};
+    const std::int64_t perRead = std::int64_t(frames.size()) / std::max(stream->channels(), 1);
+    if (stream->read(frames.data(), perRead) > 0)
+        return true;
+    error = QStringLiteral("no sound could be decoded");
+    return false;
+}
 
 // Replaces the user's sound in the folder: every earlier user sound (and any stray file) goes,
 // then the picked file is copied in under its own name. Runs off the user-interface thread.
@@ -383,9 +399,12 @@ CopyOutcome copyUserSound(const QString& picked, const QString& dir, const QStri
     CopyOutcome out;
     try {
         const QString source = QFileInfo(picked).canonicalFilePath();
-        // The earlier sound goes only when the new one can be read.
+        // The earlier sound goes only when the new one can be read and decodes to sound.
         if (QFile probe(picked); !probe.open(QIODevice::ReadOnly))
             throw FileError(QStringLiteral("Cannot read %1: %2").arg(picked, probe.errorString()));
+        out.refused = !decodes(picked, out.error);
+        if (out.refused)
+            return out;
         if (QDir(dir).exists()) {
             for (const QFileInfo& file : plainFiles(dir)) {
                 if (builtIns.contains(SoundLibrary::baseNameOf(file.fileName()).toLower()))
@@ -441,6 +460,8 @@ void SoundLibrary::_finishAddSound(const FilePickResult& picked) {
                 _log.line(line);
             if (!outcome.error.isEmpty()) {
                 _log.line(QStringLiteral("Error adding sound: ") + outcome.error);
+                if (outcome.refused)
+                    emit soundRefused(name);
                 _endAddSound();
                 return;
             }

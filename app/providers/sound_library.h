@@ -88,6 +88,8 @@ signals:
     void changed();
     // The user's new sound is in the list, under this id.
     void soundAdded(const QString& id);
+    // The picked file is no sound this program can play; the library is as it was.
+    void soundRefused(const QString& fileName);
     // An add has ended, whether with a new sound, cancelled or with an error.
     void addSoundFinished();
 

@@ -1,6 +1,7 @@
 #include "timer_provider.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace qb {
 
@@ -60,8 +61,7 @@ int TimerProvider::remainingSeconds() const {
     if (!_endTimeMs)
         return _totalSeconds;
     // Whole seconds, truncated toward zero, then clamped to the session.
-    const qint64 diffMs = *_endTimeMs - _clock.nowMs();
-    const qint64 secs = diffMs / 1000;
+    const qint64 secs = leftMs() / 1000;
     return static_cast<int>(std::clamp<qint64>(secs, 0, std::max(_totalSeconds, 0)));
 }
 
@@ -75,8 +75,12 @@ double TimerProvider::progress() const {
     else if (!_endTimeMs)
         left = _totalSeconds;
     else
-        left = static_cast<double>(*_endTimeMs - _clock.nowMs()) / 1000.0;
+        left = static_cast<double>(leftMs()) / 1000.0;
     return std::clamp(left / _totalSeconds, 0.0, 1.0);
+}
+
+qint64 TimerProvider::leftMs() const {
+    return _endSinceBootMs - _clock.sinceBootMs();
 }
 
 QString TimerProvider::formattedMinutes() const {
@@ -133,6 +137,8 @@ void TimerProvider::startTimer() {
     // A session without length would complete at the next tick and be counted as work.
     if (length <= 0)
         return;
+    // The end by the time that really passes, and by the wall clock for the file.
+    _endSinceBootMs = _clock.sinceBootMs() + qint64(length) * 1000;
     _endTimeMs = _clock.nowMs() + qint64(length) * 1000;
     _isRunning = true;
     startTicker();
@@ -146,9 +152,15 @@ void TimerProvider::startTimer() {
 void TimerProvider::tick() {
     if (!_isRunning || !_endTimeMs)
         return;
-    if (_clock.nowMs() >= *_endTimeMs) {
+    if (leftMs() <= 0) {
         onTimerComplete();
         return;
+    }
+    // The wall clock was set: the stored end moves with it, so a restart finds the time left.
+    const qint64 wallEnd = _clock.nowMs() + leftMs();
+    if (std::abs(wallEnd - *_endTimeMs) > kWallStepMs) {
+        _endTimeMs = wallEnd;
+        saveTimerState();
     }
     emit changed();
     // A listener may have paused or reset the session meanwhile.
@@ -176,7 +188,7 @@ void TimerProvider::planTick() {
     }
     // The whole seconds shown drop when the time left falls below the next multiple of a
     // second; under a second, what comes next is the end.
-    const qint64 left = std::max<qint64>(0, *_endTimeMs - _clock.nowMs());
+    const qint64 left = std::max<qint64>(0, leftMs());
     qint64 wait = left < 1000 ? left : left % 1000 + 1;
     if (_progressStepMs > 0)
         wait = std::min<qint64>(wait, std::max(_progressStepMs, kTickMs));
@@ -204,7 +216,7 @@ void TimerProvider::onTimerComplete() {
     cancelTicker();
     _isRunning = false;
     // Past its end by more than a tick: the machine slept, or the program was stopped.
-    _finishedLateMs = std::max<qint64>(0, _clock.nowMs() - _endTimeMs.value_or(_clock.nowMs()));
+    _finishedLateMs = _endTimeMs ? std::max<qint64>(0, -leftMs()) : 0;
     _endTimeMs.reset();
     _keepAwake.release();
     _finishedSessionSeconds = _totalSeconds;

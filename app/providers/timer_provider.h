@@ -18,6 +18,8 @@ class TimerProvider final : public QObject {
     Q_OBJECT
 public:
     static constexpr int kTickMs = 16;
+    // A wall clock that disagrees with the stored end by more than this was set.
+    static constexpr qint64 kWallStepMs = 2000;
 
     TimerProvider(PreferenceStore& prefs, Clock& clock, KeepAwake& keepAwake,
                   QObject* parent = nullptr);
@@ -90,6 +92,7 @@ private:
     void cancelTicker();
     // Times the ticker's next run for the present moment and mode.
     void planTick();
+    qint64 leftMs() const; // of a running session, by the time that really passed
     void saveTimerState();
     void saveData();
     void loadData();
@@ -114,7 +117,8 @@ private:
     int _pomodorosCompleted = 0;
     int _todayPomodoros = 0;
     int _streak = 0;
-    std::optional<qint64> _endTimeMs;
+    std::optional<qint64> _endTimeMs; // wall clock, stored for a restart
+    qint64 _endSinceBootMs = 0;       // Clock::sinceBootMs: what the session counts by
     int _remainingSeconds = 1500;
     std::optional<int> _pendingDuration;
     int _focusMinutes = 25;

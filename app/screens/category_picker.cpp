@@ -210,10 +210,16 @@ CenteredDialog* CategoryPickerSheet::showRemoveDialog(const QString& name) {
         new RemoveCategoryDialog(colors, name, s.removeCategoryConfirm(), s.cancel(), s.remove());
     CenteredDialog* dialog = openDialog(host, content, colors);
     SettingsProvider* settings = &_settings;
+    TimerProvider* timer = &_timer;
     connect(content, &RemoveCategoryDialog::cancelled, dialog, &CenteredDialog::dismiss);
-    connect(content, &RemoveCategoryDialog::confirmed, dialog, [dialog, settings, name] {
+    connect(content, &RemoveCategoryDialog::confirmed, dialog, [dialog, settings, timer, name] {
         dialog->dismiss();
+        const bool wasCurrent = settings->currentCategory() == name;
         settings->removeCategory(name);
+        // Removing the current category switches to another one, as a tap would: a timer that
+        // waits unstarted takes that one's length; a paused or running session keeps its own.
+        if (wasCurrent && !timer->isRunning() && timer->remainingSeconds() == timer->totalSeconds())
+            timer->setDuration(settings->focusDuration());
     });
     content->cancelButton()->setFocus();
     return dialog;

@@ -64,7 +64,8 @@ QChar soundIconGlyph(int iconCodePoint) {
 }
 
 QList<SoundChoice> soundChoices(const AudioProvider& audio, const QString& offName) {
-    const std::optional<QString>& chosen = audio.selectedSoundId();
+    // What will play: a chosen sound whose file is gone shows the one that plays instead.
+    const std::optional<QString> chosen = audio.soundToPlay();
     QList<SoundChoice> out;
     out.append({std::nullopt, offName, Icons::volumeOff, !chosen});
     int builtIns = 0;

@@ -9,6 +9,7 @@
 #include "monitor_picker.h"
 #include "providers/audio_provider.h"
 #include "rate_dialog.h"
+#include "save_notice.h"
 #include "sound_button.h"
 #include "timer_screen_chips.h"
 #include "widgets/kit/controls.h"
@@ -139,8 +140,13 @@ TimerScreen::TimerScreen(AppearanceController& appearance, TimerProvider& timer,
     keepFromMovingWindow(_bottomSlot);
 
     _toasts = new ToastQueue(this);
-    // Over everything: the notice of a newer version (hidden until the check finds one).
+    // Over everything: the notice of a newer version (hidden until the check finds one), and
+    // above it the notice that changes are not being saved.
     _updateBanner = new UpdateBanner(_updates, _appearance, this);
+    _saveNotice = new SaveNotice(this);
+    connect(&_recorder, &SessionRecorder::saveStateChanged, this, &TimerScreen::_showSaveState);
+    connect(&_audio.library(), &SoundLibrary::soundRefused, this, &TimerScreen::_showSoundRefused);
+    connect(&_audio, &AudioProvider::chosenSoundMissing, this, &TimerScreen::_showSoundMissing);
 
     // Follow the stores. The timer notifies on every tick: that path stays narrow.
     connect(&_timer, &TimerProvider::changed, this, &TimerScreen::onTimerChanged);
@@ -209,8 +215,7 @@ void TimerScreen::afterFirstFrame() {
     if (_firstFrameDone)
         return;
     _firstFrameDone = true;
-    if (!_recorder.changesAreSaved())
-        _showChangesNotSavedToast();
+    _showSaveState();
     _achievements.checkEarlyBird();
     _registerTimerCallback();
     _checkFirstLaunch();
@@ -384,11 +389,28 @@ void TimerScreen::_showAchievementToast(const Achievement& achievement) {
                   kToastMs);
 }
 
-void TimerScreen::_showChangesNotSavedToast() {
-    const AppColors& colors = _appearance.colors();
-    QLabel* text = makeText(_appearance.strings().changesNotSaved(), kNoticePx, Qt::white);
+void TimerScreen::_showSaveState() {
+    const S& s = _appearance.strings();
+    QString message;
+    if (!_recorder.changesAreSaved())
+        message = s.changesNotSaved();
+    else if (!_recorder.saveError().isEmpty())
+        message = s.changesNotSavedBecause(_recorder.saveError());
+    _saveNotice->setProblem(message, message.isEmpty() ? QString() : _recorder.dataFolder());
+}
+
+void TimerScreen::_showSoundRefused(const QString& fileName) {
+    QLabel* text = makeText(_appearance.strings().soundNotPlayable(fileName), kNoticePx,
+                            rgba(_appearance.colors().text));
     text->setWordWrap(true);
-    _toasts->show(text, colors.danger, kNoticeMs);
+    _toasts->show(text, _appearance.colors().card, kNoticeMs);
+}
+
+void TimerScreen::_showSoundMissing(const QString& playingInstead) {
+    QLabel* text = makeText(_appearance.strings().soundFileMissing(playingInstead), kNoticePx,
+                            rgba(_appearance.colors().text));
+    text->setWordWrap(true);
+    _toasts->show(text, _appearance.colors().card, kNoticeMs);
 }
 
 // --- keeping the view in step ---------------------------------------------------------------
@@ -468,6 +490,7 @@ void TimerScreen::showBottomChip(bool animate) {
 
 void TimerScreen::applyColors() {
     const AppColors& c = _appearance.colors();
+    _saveNotice->setColors(c);
     const QColor accent = rgba(c.accent);
     _ring->setColor(accent);
     _face->setColor(accent);
@@ -488,6 +511,9 @@ void TimerScreen::applyColors() {
 
 void TimerScreen::applyTexts() {
     const S& s = _appearance.strings();
+    _saveNotice->setDismissName(s.dismiss());
+    if (_firstFrameDone)
+        _showSaveState();
     _streak->setLabel(s.dayStreak(_history.currentStreak()));
     // Names for screen readers: the catalog's texts, for the icon-only buttons too.
     _settingsButton->setAccessibleName(s.settings());

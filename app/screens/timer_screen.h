@@ -35,6 +35,7 @@ class QuiboFace;
 class QuiboRing;
 class SoundButton;
 class StreakChip;
+class SaveNotice;
 class ToastQueue;
 class UpdateBanner;
 class WrappedText;
@@ -105,6 +106,8 @@ public:
     QWidget* bottomChip() const;
     WrappedText* keyboardHints() const { return _hints; }
     ToastQueue* toasts() const { return _toasts; }
+    // The notice shown while changes cannot be saved (hidden otherwise).
+    SaveNotice* saveNotice() const { return _saveNotice; }
     UpdateBanner* updateBanner() const { return _updateBanner; }
     // The rating dialog while it is open, else null.
     CenteredDialog* rateDialog() const;
@@ -143,7 +146,11 @@ private:
     void _showFirstLaunchLanguagePicker();
     void _showLanguagePickerDialog(const AppColors& colors);
     void _showAchievementToast(const Achievement& achievement);
-    void _showChangesNotSavedToast();
+    // Shows, updates or hides the notice that changes are not being saved.
+    void _showSaveState();
+    // A picked file that is no sound, or a chosen sound whose file is gone.
+    void _showSoundRefused(const QString& fileName);
+    void _showSoundMissing(const QString& playingInstead);
     void _showRateDialog();
     BottomSheet* openSheet(QWidget* content, bool fullHeight);
     BottomSheet* openPlaceholderSheet(std::function<QString(const S&)> title, bool fullHeight);
@@ -206,6 +213,7 @@ private:
     WrappedText* _hints;
     ToastQueue* _toasts;
     UpdateBanner* _updateBanner;
+    SaveNotice* _saveNotice;
     QPointer<CenteredDialog> _rateDialog;
 };
 

@@ -305,5 +305,36 @@ class RealPlayback(unittest.TestCase):
                  started["sinceSourceMs"], sound - first(events, "play")["t"],
                  first(decoded, "loaded")["decodeMs"]))
 
+    def test_every_format_plays_at_its_own_level(self):
+        # One quiet tone, encoded in each format of the library; each must play at the level
+        # of its own decoded samples (volume 1.0), never scaled up to its format's full scale.
+        source = os.path.join(self.tmp, "level.wav")
+        write_tone(source, 1.0, TONE, 0.25, edges_ms=5)
+        formats = {"wav": [], "flac": [], "ogg": ["-c:a", "libvorbis"],
+                   "mp3": ["-c:a", "libmp3lame"], "m4a": ["-c:a", "aac"]}
+        for ext, codec in formats.items():
+            with self.subTest(ext):
+                path = os.path.join(self.tmp, "level." + ext)
+                if ext != "wav":
+                    subprocess.run(["ffmpeg", "-v", "error", "-y", "-i", source, *codec, path],
+                                   check=True)
+                decoded = os.path.join(self.tmp, "decoded-%s.wav" % ext)
+                subprocess.run(["ffmpeg", "-v", "error", "-y", "-i", path, "-ac", "1", "-ar",
+                                str(RATE), "-c:a", "pcm_s16le", decoded], check=True)
+                with wave.open(decoded) as w:
+                    own = array.array("h", w.readframes(w.getnframes()))
+                own_level = amplitude(own, RATE // 4, RATE // 2, TONE)
+                rec, events = self.record(["play", path, "1", "1.0", "1500"])
+                self.assertNotIn("failed", [e["event"] for e in events])
+                start = rec.onset()
+                self.assertIsNotNone(start)
+                # The loudest of 50 ms windows: a moment of starved output on a busy machine
+                # lowers some windows, never raises one.
+                heard = max(amplitude(rec.samples, i, 2400, TONE)
+                            for i in range(start + RATE // 10, start + 9 * RATE // 10, 2400))
+                gain_db = 20 * math.log10(heard / own_level)
+                print("\n%s: file %.3f, played %.3f (%+.1f dB)" % (ext, own_level, heard, gain_db))
+                self.assertLess(abs(gain_db), 1.0)
+
 if __name__ == "__main__":
     sys.exit(0 if unittest.main(exit=False, verbosity=2).result.wasSuccessful() else 1)

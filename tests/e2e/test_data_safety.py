@@ -1,13 +1,24 @@
 """What the user earned survives the real program: an early-morning start keeps the stored
 achievements and count, an unreadable preference file is never written over, and a session that
 ends after midnight counts for the new day while the streak moves on at midnight. The local
-clock is faked for the whole process (libfaketime), the zone is Europe/Berlin."""
+clock is faked for the whole process (libfaketime), the zone is Europe/Berlin; around midnight
+the test moves it on instead of waiting."""
+import datetime
 import json
 import os
+import shutil
+import subprocess
+import sys
+import tempfile
 import time
 
+import qba11y
 import qbharness
 
+# A night far enough ahead that the moved monotonic clock never has to go back.
+DAY = datetime.date.today() + datetime.timedelta(days=400)
+NEXT_DAY = DAY + datetime.timedelta(days=1)
+DAY_BEFORE = DAY - datetime.timedelta(days=1)
 
 
 def early_start():
@@ -24,6 +35,19 @@ def early_start():
             "first_focus", "pomo_10", "early_bird"], prefs
 
 
+def readable(desktop, reader, node):
+    """Whether the accessible's text is drawn on top, legibly: its brightest pixel is nearly
+    white and stands out from its darkest by at least 7:1."""
+    ext = node.queryComponent().getExtents(reader.pyatspi.DESKTOP_COORDS)
+    pixel = desktop.screenshot()
+    lums = []
+    for y in range(ext.y, ext.y + ext.height, 2):
+        for x in range(ext.x, ext.x + ext.width, 2):
+            r, g, b = pixel(x, y)
+            lums.append((0.2126 * r + 0.7152 * g + 0.0722 * b) / 255)
+    return max(lums) > 0.9 and (max(lums) + 0.05) / (min(lums) + 0.05) >= 7
+
+
 def unreadable_file():
     seeded = {"isFirstLaunch": False, "totalPomodoros": 40,
               "focusHistory": json.dumps({"2026-03-01": {
@@ -35,11 +59,18 @@ def unreadable_file():
         os.remove(app.prefs_path)
         os.mkdir(app.prefs_path)
 
-    with qbharness.running_app(prefs=seeded, before_start=lock) as (desktop, app):
+    with qbharness.running_app(prefs=seeded, before_start=lock, a11y=True) as (desktop, app):
         app.wait_window()
-        time.sleep(1)
-        app.key("r")  # a change that would save
-        time.sleep(2)
+        app.wait_ready()
+        # Nothing of the file could be read, so this is a first start: the language question
+        # covers the window, and the notice lies over it, readable, naming the folder.
+        reader = qba11y.Reader()
+        reader.find("Choose Your Language")
+        notice = reader.find("Your saved data could not be read, so changes will not be saved "
+                             "this time.")
+        reader.find(app.data_dir)
+        assert readable(desktop, reader, notice), "the notice is covered or illegible"
+        app.key("r")  # a change that would save; the program saves what is left when it closes
         assert app.close_window() == 0, app.output()
         assert os.path.isdir(app.prefs_path), "the unreadable file was written over"
         beside = [n for n in os.listdir(app.data_dir) if n.startswith("preferences.json")]
@@ -49,49 +80,249 @@ def unreadable_file():
         assert "Could not save preferences" not in log, log
 
 
+def failing_saves(fault):
+    """The folder becomes read-only, or its disk fills, while the program runs: the file keeps
+    its last good state, the notice says what failed and where until saving works again, and
+    then everything that memory kept is saved."""
+    if os.geteuid() != 0:
+        print("skipped: mounting needs root")
+        return
+    seeded = {"isFirstLaunch": False, "totalPomodoros": 3}
+    mounted = []
+
+    def on_own_filesystem(app):
+        # A tmpfs of its own for the full disk (large enough for the built-in sounds); the
+        # folder bound onto itself for the read-only case.
+        kept = open(app.prefs_path, "rb").read()
+        if fault == "full disk":
+            subprocess.run(["mount", "-t", "tmpfs", "-o", "size=16m", "none", app.data_dir],
+                           check=True)
+        else:
+            subprocess.run(["mount", "--bind", app.data_dir, app.data_dir], check=True)
+        mounted.append(app.data_dir)
+        with open(app.prefs_path, "wb") as f:
+            f.write(kept)
+
+    def break_it(app):
+        if fault == "full disk":
+            with open(os.path.join(app.data_dir, "filler"), "wb", buffering=0) as f:
+                try:
+                    while True:
+                        f.write(b"x" * 65536)
+                except OSError:
+                    pass
+        else:
+            subprocess.run(["mount", "-o", "remount,bind,ro", app.data_dir], check=True)
+
+    def mend_it(app):
+        if fault == "full disk":
+            os.remove(os.path.join(app.data_dir, "filler"))
+        else:
+            subprocess.run(["mount", "-o", "remount,bind,rw", app.data_dir], check=True)
+
+    try:
+        with qbharness.running_app(prefs=seeded, before_start=on_own_filesystem,
+                                   a11y=True) as (desktop, app):
+            app.wait_window()
+            app.wait_ready()
+            reader = qba11y.Reader()
+            good = open(app.prefs_path, "rb").read()
+            break_it(app)
+            app.key("space")  # a session starts: a change to save
+            notice = None
+            deadline = time.time() + 20
+            while notice is None and time.time() < deadline:
+                notice = next((n for n in reader.all()
+                               if n.name.startswith("Changes could not be saved (")), None)
+            assert notice is not None, "no notice of the failed save"
+            message = notice.name
+            reader.find(app.data_dir)
+            assert readable(desktop, reader, notice)
+            assert open(app.prefs_path, "rb").read() == good, "the file changed"
+            assert [n for n in os.listdir(app.data_dir) if n.startswith("preferences")] == [
+                "preferences.json"], os.listdir(app.data_dir)
+            # Saving works again: the next change writes everything, the notice goes.
+            mend_it(app)
+            app.key("space")
+            prefs = app.wait_prefs(lambda p: "timerRemainingSeconds" in p and
+                                   p.get("timerRemainingSeconds", 0) < 1500 and
+                                   "timerEndTime" not in p)
+            assert prefs["totalPomodoros"] == 3, prefs
+            assert reader.absent(message), "the notice stayed"
+            log = app.output()
+            assert log.count("Could not save preferences: ") == 1, log
+            assert "Preferences saved again" in log, log
+            assert app.close_window() == 0, app.output()
+    finally:
+        for path in mounted:
+            subprocess.run(["umount", path], check=False)
+
+
 def midnight_running():
     seeded = {"isFirstLaunch": False, "Study_focusDuration": 1, "timerTotalSeconds": 60,
               "timerRemainingSeconds": 60, "timerIsBreak": False, "pomodorosCompleted": 3,
-              "todayPomodoros_2026-03-10": 3,
-              "focusHistory": json.dumps({"2026-03-10": {
-                  "date": "2026-03-10", "focusTimeMs": 180000, "pomodoros": 3,
+              f"todayPomodoros_{DAY}": 3,
+              "focusHistory": json.dumps({str(DAY): {
+                  "date": str(DAY), "focusTimeMs": 180000, "pomodoros": 3,
                   "categories": ["Study"]}})}
-    with qbharness.running_app(prefs=seeded, extra_env=qbharness.fake_clock(
-            "2026-03-10 23:59:35")) as (desktop, app):
-        app.wait_window()
-        time.sleep(1)  # past the first frame: the callbacks are registered
-        app.key("space")
-        app.wait_prefs(lambda p: "timerEndTime" in p)
-        prefs = app.wait_prefs(lambda p: p.get("pomodorosCompleted") == 4, timeout=120)
-        assert prefs.get("todayPomodoros_2026-03-11") == 1, prefs
-        assert prefs["todayPomodoros_2026-03-10"] == 3, prefs
-        prefs = app.wait_prefs(lambda p: p.get("timerIsBreak") is True)
-        assert prefs["timerTotalSeconds"] == 300, "the new day's first session: a short break"
-        history = json.loads(prefs["focusHistory"])
-        assert history["2026-03-11"]["pomodoros"] == 1, history
-        assert history["2026-03-10"]["pomodoros"] == 3, history
-        assert app.close_window() == 0, app.output()
+    # Started well before midnight, however long a loaded machine takes to show the window.
+    clock = qbharness.MovedClock(f"{DAY} 23:50:00", monotonic=True)
+    try:
+        with qbharness.running_app(prefs=seeded, extra_env=clock.env) as (desktop, app):
+            app.wait_window()
+            app.wait_ready()
+            clock.advance_to(f"{DAY} 23:59:35")
+            app.key("space")
+            app.wait_prefs(lambda p: "timerEndTime" in p)
+            clock.advance(60)  # the minute passes: the session ends at 00:00:35
+            prefs = app.wait_prefs(lambda p: p.get("pomodorosCompleted") == 4, timeout=30)
+            assert prefs.get(f"todayPomodoros_{NEXT_DAY}") == 1, prefs
+            assert prefs[f"todayPomodoros_{DAY}"] == 3, prefs
+            prefs = app.wait_prefs(lambda p: p.get("timerIsBreak") is True)
+            assert prefs["timerTotalSeconds"] == 300, "the new day's first session: a short break"
+            history = json.loads(prefs["focusHistory"])
+            assert history[str(NEXT_DAY)]["pomodoros"] == 1, history
+            assert history[str(DAY)]["pomodoros"] == 3, history
+            assert app.close_window() == 0, app.output()
+    finally:
+        clock.close()
 
 
 def midnight_stopped():
     seeded = {"isFirstLaunch": False, "currentStreak": 1,
-              "focusHistory": json.dumps({"2026-03-09": {
-                  "date": "2026-03-09", "focusTimeMs": 1500000, "pomodoros": 1,
+              "focusHistory": json.dumps({str(DAY_BEFORE): {
+                  "date": str(DAY_BEFORE), "focusTimeMs": 1500000, "pomodoros": 1,
                   "categories": ["Study"]}})}
-    with qbharness.running_app(prefs=seeded, extra_env=qbharness.fake_clock(
-            "2026-03-10 23:59:25")) as (desktop, app):
-        took = app.wait_window()
-        assert took < 30, f"the window came after midnight ({took:.1f} s): nothing to see"
-        # Yesterday's session still counts before midnight; after it, a whole day without one
-        # ended the streak, and the store says so without any input.
-        prefs = app.wait_prefs(lambda p: p.get("currentStreak") == 0, timeout=90)
-        assert app.close_window() == 0, app.output()
+    clock = qbharness.MovedClock(f"{DAY} 23:50:00", monotonic=True)
+    try:
+        with qbharness.running_app(prefs=seeded, extra_env=clock.env) as (desktop, app):
+            app.wait_window()
+            app.wait_ready()
+            # Yesterday's session still counts before midnight; after it, a whole day without
+            # one ended the streak, and the store says so without any input. The watcher's wait
+            # for midnight is overdue once the clock has moved; the pointer over the window
+            # wakes the event loop, as anything on a real desktop would.
+            clock.advance_to(f"{NEXT_DAY} 00:00:05")
+            desktop.xdotool("mousemove", "--window", app.window, "20", "20")
+            prefs = app.wait_prefs(lambda p: p.get("currentStreak") == 0, timeout=90)
+            assert app.close_window() == 0, app.output()
+    finally:
+        clock.close()
+
+
+def clock_steps():
+    """The wall clock is set back an hour, then forward two, while a session runs: the session
+    counts the time that really passes, neither frozen nor completed by the steps."""
+    seeded = {"isFirstLaunch": False, "timerTotalSeconds": 60, "timerRemainingSeconds": 60,
+              "timerIsBreak": False}
+    clock = qbharness.MovedClock("2026-03-10 10:00:00")
+    try:
+        with qbharness.running_app(prefs=seeded, extra_env=clock.env) as (desktop, app):
+            app.wait_window()
+            app.wait_ready()
+            app.key("space")
+            app.wait_prefs(lambda p: "timerEndTime" in p)
+            clock.advance(-3600)
+            time.sleep(2.5)
+            app.key("space")  # pause
+            prefs = app.wait_prefs(lambda p: "timerEndTime" not in p)
+            assert prefs["timerRemainingSeconds"] <= 58, f"frozen: {prefs}"
+            clock.advance(7200)
+            app.key("space")
+            app.wait_prefs(lambda p: "timerEndTime" in p)
+            time.sleep(1.5)
+            app.key("space")
+            prefs = app.wait_prefs(lambda p: "timerEndTime" not in p)
+            assert prefs["timerIsBreak"] is False and "totalCompletedSessions" not in prefs, (
+                f"completed by the step: {prefs}")
+            assert 40 <= prefs["timerRemainingSeconds"] <= 57, prefs
+            assert app.close_window() == 0, app.output()
+    finally:
+        clock.close()
+
+
+def streak_and_a_bad_day():
+    """The third day in a row unlocks the three-day streak with the session that makes it, and
+    one unreadable day in the history is kept aside alone: the other days stay."""
+    two_days_ago = DAY - datetime.timedelta(days=2)
+    history = {str(two_days_ago): {"date": str(two_days_ago), "focusTimeMs": 1500000,
+                                   "pomodoros": 1, "categories": ["Study"]},
+               str(DAY_BEFORE): {"date": str(DAY_BEFORE), "focusTimeMs": 1500000,
+                                 "pomodoros": 1, "categories": ["Study"]},
+               "2020-01-01": {"date": "2020-01-01", "focusTimeMs": 0, "pomodoros": "2"}}
+    seeded = {"isFirstLaunch": False, "Study_focusDuration": 1, "timerTotalSeconds": 60,
+              "timerRemainingSeconds": 60, "timerIsBreak": False, "totalPomodoros": 2,
+              "currentStreak": 2, "unlockedAchievements": json.dumps(["first_focus"]),
+              "focusHistory": json.dumps(history)}
+    clock = qbharness.MovedClock(f"{DAY} 10:00:00", monotonic=True)
+    try:
+        with qbharness.running_app(prefs=seeded, extra_env=clock.env) as (desktop, app):
+            app.wait_window()
+            app.wait_ready()
+            app.key("space")
+            app.wait_prefs(lambda p: "timerEndTime" in p)
+            clock.advance(60)
+            prefs = app.wait_prefs(lambda p: "streak_3" in p.get("unlockedAchievements", ""),
+                                   timeout=30)
+            assert prefs["currentStreak"] == 3, prefs
+            days = json.loads(prefs["focusHistory"])
+            assert sorted(days) == [str(two_days_ago), str(DAY_BEFORE), str(DAY)], days
+            aside = [k for k in prefs if k.startswith("focusHistory_unreadable_")]
+            assert len(aside) == 1 and json.loads(prefs[aside[0]]) == {
+                "2020-01-01": history["2020-01-01"]}, prefs
+            assert app.close_window() == 0, app.output()
+    finally:
+        clock.close()
+
+
+def formulas_in_the_export():
+    """A category that a spreadsheet would run as a formula is exported as text."""
+    home = tempfile.mkdtemp(prefix="qb-export-")
+    try:
+        folder = os.path.join(home, "Quibora Labs", "Quibora")
+        os.makedirs(folder)
+        history = {"2026-03-10": {"date": "2026-03-10", "focusTimeMs": 1500000, "pomodoros": 1,
+                                  "categories": ["=cmd|' /C calc'!A0", "@SUM(A1)"]}}
+        with open(os.path.join(folder, "preferences.json"), "w") as f:
+            json.dump({"qb.focusHistory": json.dumps(history)}, f)
+        out = subprocess.run([os.path.join(qbharness.BIN_DIR, "quibora"), "--export-history",
+                              "csv"], env=dict(os.environ, XDG_DATA_HOME=home), check=True,
+                             capture_output=True, text=True, timeout=60).stdout
+        assert out.splitlines()[1] == "2026-03-10,1,25,'=cmd|' /C calc'!A0; @SUM(A1)", out
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+CASES = {
+    "early_start": early_start,
+    "unreadable_file": unreadable_file,
+    "read_only_folder": lambda: failing_saves("read-only"),
+    "full_disk": lambda: failing_saves("full disk"),
+    "midnight_running": midnight_running,
+    "midnight_stopped": midnight_stopped,
+    "clock_steps": clock_steps,
+    "streak_and_a_bad_day": streak_and_a_bad_day,
+    "formulas_in_the_export": formulas_in_the_export,
+}
 
 
 def main():
-    for case in (early_start, unreadable_file, midnight_running, midnight_stopped):
-        print("==", case.__name__, flush=True)
-        case()
+    # Each case in a process of its own: the accessibility reader connects to one bus per
+    # process.
+    if sys.argv[1:] == ["--list"]:
+        print(";".join(CASES))
+        return
+    if len(sys.argv) > 1:
+        CASES[sys.argv[1]]()
+        return
+    failed = []
+    for name in CASES:
+        print("==", name, flush=True)
+        if subprocess.run([sys.executable, __file__, name]).returncode != 0:
+            failed.append(name)
+    print(f"{len(CASES) - len(failed)} passed, {len(failed)} failed")
+    if failed:
+        raise SystemExit("failed: " + ", ".join(failed))
 
 
 if __name__ == "__main__":

@@ -1,11 +1,10 @@
 """A focus session whose end passes while the computer sleeps: the program is frozen as in a
-suspend, its wall clock jumps an hour (a fake clock read from a file), and a stand-in logind on a
+suspend, its clocks jump an hour (a fake clock read from a file), and a stand-in logind on a
 private system bus announces the sleep and the wake. At the wake the session is finished once:
 recorded once in the history, one alert, and one notification saying it ended during the sleep."""
 import json
 import os
 import signal
-import tempfile
 import time
 
 import qbharness
@@ -17,14 +16,10 @@ def main():
     system, system_pid = private_bus()
     notifications = StandIns(session, "--no-watcher")
     logind = StandIns(system, "--logind")
-    clock_file = tempfile.NamedTemporaryFile("w", suffix=".faketime", delete=False)
-    clock_file.write("+0\n")
-    clock_file.close()
-    env = dict(qbharness.fake_clock("2026-12-15 10:00:00"),
-               DBUS_SESSION_BUS_ADDRESS=session, DBUS_SYSTEM_BUS_ADDRESS=system)
-    # The clock follows the file: an offset from the real time, read again at every call.
-    del env["FAKETIME"]
-    env.update(FAKETIME_TIMESTAMP_FILE=clock_file.name, FAKETIME_NO_CACHE="1")
+    # The hour of sleep passes for the wall clock and the boot clock alike (the monotonic one
+    # moves with them under the fake clock; in a real suspend it stands still).
+    clock = qbharness.MovedClock(monotonic=True)
+    env = dict(clock.env, DBUS_SESSION_BUS_ADDRESS=session, DBUS_SYSTEM_BUS_ADDRESS=system)
     prefs = {"isFirstLaunch": False, "timerTotalSeconds": 60, "timerRemainingSeconds": 60,
              "timerIsBreak": False}
     try:
@@ -46,8 +41,7 @@ def main():
 
             announce(True)
             os.kill(app.proc.pid, signal.SIGSTOP)
-            with open(clock_file.name, "w") as f:
-                f.write("+3600\n")
+            clock.advance(3600)
             time.sleep(0.5)
             os.kill(app.proc.pid, signal.SIGCONT)
             announce(False)
@@ -68,7 +62,7 @@ def main():
     finally:
         notifications.close()
         logind.close()
-        os.unlink(clock_file.name)
+        clock.close()
         for pid in (session_pid, system_pid):
             os.kill(pid, signal.SIGTERM)
 

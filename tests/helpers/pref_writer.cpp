@@ -1,6 +1,7 @@
 // Writes preferences in a tight loop until killed; the crash-safety test and the durability
 // tool kill it at random moments. After each save it prints "saved N": a file read after the
-// kill must hold state N or a later one, never an older one.
+// kill must hold state N or a later one, never an older one. A save that failed (a full disk)
+// prints "failed N" instead: the file must then still hold the last saved state whole.
 #include "platform/logger.h"
 #include "providers/preference_store.h"
 
@@ -20,9 +21,11 @@ int main(int argc, char** argv) {
         store.setString(QStringLiteral("blob"),
                         QString(4000, QChar('a' + int(i % 26))) + QString::number(i));
         store.flush();
+        QCoreApplication::processEvents(); // the write's outcome comes back as an event
         // The first line also tells the test that writing has begun, so its kill lands amid
         // the writes.
-        std::printf("saved %lld\n", static_cast<long long>(i));
+        std::printf("%s %lld\n", store.saveError().isEmpty() ? "saved" : "failed",
+                    static_cast<long long>(i));
         std::fflush(stdout);
     }
 }

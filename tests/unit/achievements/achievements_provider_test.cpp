@@ -223,7 +223,7 @@ TEST(AchievementsProvider, UnreadableListIsKeptAsideCountersStillLoad) {
     }
 }
 
-TEST(AchievementsProvider, StreakReachedInARunCountsFromTheNextStartWithTheHistorysValue) {
+TEST(AchievementsProvider, AStreakReachedInARunUnlocksAtOnceWithTheHistorysValue) {
     World w;
     w.prefs->setString(QStringLiteral("focusHistory"),
                        QStringLiteral("{\"2026-03-08\":{\"date\":\"2026-03-08\",\"focusTimeMs\":0,"
@@ -236,9 +236,11 @@ TEST(AchievementsProvider, StreakReachedInARunCountsFromTheNextStartWithTheHisto
     AchievementsProvider& a = w.start();
     ASSERT_EQ(a.currentStreak(), 2);
 
-    EXPECT_TRUE(w.finishSession().isEmpty()) << "the engine's copy of the streak is still 2";
+    // The third day's first session makes the streak three, and the same check sees it.
+    EXPECT_EQ(ids(w.finishSession()), QStringList{"streak_3"});
     EXPECT_EQ(w.history->currentStreak(), 3);
-    EXPECT_EQ(w.prefs->getInt(QStringLiteral("currentStreak")), 3);
+    EXPECT_EQ(a.currentStreak(), 3);
+    EXPECT_TRUE(w.finishSession().isEmpty()) << "unlocked once";
     // Whatever the engine saves afterwards, the history's value stays.
     a.incrementPomodoros();
     a.checkEarlyBird();
@@ -246,7 +248,8 @@ TEST(AchievementsProvider, StreakReachedInARunCountsFromTheNextStartWithTheHisto
 
     AchievementsProvider& next = w.restart();
     EXPECT_EQ(next.currentStreak(), 3);
-    EXPECT_EQ(ids(next.checkAchievements()), QStringList{"streak_3"});
+    EXPECT_TRUE(next.checkAchievements().isEmpty());
+    EXPECT_TRUE(next.unlockedAchievements().size() == 2);
 }
 
 // The store asks its predicate at every check and unlocks "daily_goal" once it answers yes; the

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <vector>
 
 namespace {
@@ -84,6 +86,14 @@ TEST_F(AudioDecoderTest, ReadsEveryFormatOfTheLibraryAndRewindsExactly) {
         EXPECT_EQ(stream->channels(), 1);
         const auto first = readAll(*stream, 10 * 48000);
         EXPECT_NEAR(double(first.size()), 48000.0, double(c.slack));
+        // At the file's own level: the tone is an eighth of full scale in every format (a
+        // lossy coder moves it by a few per cent), never scaled up to the format's maximum.
+        // Measured as the root mean square of the middle half, past any coder's start-up.
+        double sum = 0;
+        for (size_t i = first.size() / 4; i < 3 * first.size() / 4; ++i)
+            sum += double(first[i]) * first[i];
+        const double rms = std::sqrt(sum / double(first.size() / 2));
+        EXPECT_NEAR(rms, 32768 / 8 / std::sqrt(2.0), 32768 / 8 / std::sqrt(2.0) * 0.06);
         // A loop's second pass is the first one again, sample for sample.
         ASSERT_TRUE(stream->rewind());
         const auto second = readAll(*stream, 10 * 48000);

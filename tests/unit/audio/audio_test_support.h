@@ -69,6 +69,23 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
         f.write(bytes);
     }
+    // A real sound: a 16-bit mono WAV at 48 kHz of `frames` frames of a quiet ramp, whose last
+    // byte is `tag` (so two such files can be told apart).
+    static QByteArray wav(int frames = 4800, char tag = 0) {
+        const auto le = [](quint32 v, int bytes) {
+            QByteArray out;
+            for (int i = 0; i < bytes; ++i)
+                out.append(char((v >> (8 * i)) & 0xFF));
+            return out;
+        };
+        const quint32 data = quint32(frames) * 2;
+        QByteArray out = "RIFF" + le(36 + data, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
+                         le(48000, 4) + le(96000, 4) + le(2, 2) + le(16, 2) + "data" + le(data, 4);
+        for (int i = 0; i < frames; ++i)
+            out += le(quint32(i % 256), 2);
+        out[out.size() - 1] = tag;
+        return out;
+    }
     static QByteArray readFile(const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -125,7 +125,7 @@ TEST_F(SoundLibrary, AddedSoundReplacesThePreviousUserSoundAndIsChosen) {
     writeSound("notes.txt");
     AudioRun& r = start();
     QTemporaryDir picked;
-    writeFile(picked.path() + "/My Rain.mp3", "my rain");
+    writeFile(picked.path() + "/My Rain.mp3", wav());
     r.picker.answer = {"My Rain.mp3", picked.path() + "/My Rain.mp3", {}};
     r.log.lines.clear();
 
@@ -141,7 +141,7 @@ TEST_F(SoundLibrary, AddedSoundReplacesThePreviousUserSoundAndIsChosen) {
                             "Cleared file picker temporary cache", "Loaded 2 sounds from storage"));
     EXPECT_EQ(r.picker.cleared, 1);
     EXPECT_THAT(filesInSounds(), ElementsAre("My Rain.mp3", "rain.ogg"));
-    EXPECT_EQ(sound("My Rain.mp3"), "my rain");
+    EXPECT_EQ(sound("My Rain.mp3"), wav());
     const qb::SoundItem& mine = r.audio.sounds().at(1);
     EXPECT_EQ(mine.id, "my_rain");
     EXPECT_EQ(mine.name, "My Rain");
@@ -154,7 +154,7 @@ TEST_F(SoundLibrary, TheCopyRunsOffTheWindowsThreadAndASecondAddWaitsForIt) {
     writeManifest({{"rain", "ogg"}});
     AudioRun& r = start();
     QTemporaryDir picked;
-    writeFile(picked.path() + "/Long.wav", QByteArray(8 << 20, 'x'));
+    writeFile(picked.path() + "/Long.wav", wav(4 << 20));
     r.picker.answer = {"Long.wav", picked.path() + "/Long.wav", {}};
     QSignalSpy added(&r.audio, &AudioProvider::changed);
     r.log.lines.clear();
@@ -164,7 +164,7 @@ TEST_F(SoundLibrary, TheCopyRunsOffTheWindowsThreadAndASecondAddWaitsForIt) {
     r.audio.addSound(); // ignored: no second dialog
     EXPECT_EQ(r.log.lines.count("Opening file picker for new sound..."), 1);
     ASSERT_TRUE(qbtest::waitUntil([&] { return !r.audio.isAddingSound(); }));
-    EXPECT_EQ(sound("Long.wav").size(), 8 << 20);
+    EXPECT_EQ(sound("Long.wav").size(), wav(4 << 20).size());
     EXPECT_EQ(r.audio.selectedSoundId(), "long");
     EXPECT_GE(added.count(), 1);
 }
@@ -181,11 +181,11 @@ TEST_F(SoundLibrary, AUserFileNamedLikeABuiltInKeepsANameOfItsOwn) {
                           Case{"ocean waves.ogg", "ocean waves 2.ogg", "ocean_waves_2"},
                           Case{"RAIN.ogg", "RAIN 2.ogg", "rain_2"}}) {
         SCOPED_TRACE(c.picked.toStdString());
-        writeFile(picked.path() + "/" + c.picked, "mine");
+        writeFile(picked.path() + "/" + c.picked, wav());
         r.picker.answer = {c.picked, picked.path() + "/" + c.picked, {}};
         r.addSound();
         EXPECT_THAT(filesInSounds(), ElementsAre(c.kept, "ocean_waves.ogg", "rain.ogg"));
-        EXPECT_EQ(sound(c.kept), "mine");
+        EXPECT_EQ(sound(c.kept), wav());
         EXPECT_EQ(sound("rain.ogg"), "rain v1");
         EXPECT_EQ(r.prefs.getString("soundHash_rain"), md5("rain v1"));
         EXPECT_THAT(r.ids(), ElementsAre("rain", "ocean_waves", c.id));
@@ -217,13 +217,41 @@ TEST_F(SoundLibrary, AddSoundCancelledOrFailingChangesNothing) {
     EXPECT_EQ(r.audio.selectedSoundId(), std::nullopt);
 }
 
+TEST_F(SoundLibrary, AFileThatIsNoSoundIsRefusedAndTheUserSoundStays) {
+    writeManifest({{"rain", "ogg"}});
+    writeSound("Mine.wav", wav(4800, 7));
+    AudioRun& r = start();
+    r.audio.selectSound(QStringLiteral("mine"));
+    QSignalSpy refused(&r.audio.library(), &qb::SoundLibrary::soundRefused);
+    QTemporaryDir picked;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    for (const Case& c : {Case{"empty.mp3", {}}, Case{"notes.ogg", "my notes, not a sound"},
+                          Case{"cut.wav", wav(4800).left(44)}}) {
+        SCOPED_TRACE(c.name);
+        writeFile(picked.path() + "/" + c.name, c.bytes);
+        r.picker.answer = {c.name, picked.path() + "/" + c.name, {}};
+        r.log.lines.clear();
+        r.addSound();
+        EXPECT_TRUE(r.log.lines.last().startsWith("Error adding sound: "))
+            << r.log.lines.last().toStdString();
+        EXPECT_THAT(filesInSounds(), ElementsAre("Mine.wav", "rain.ogg"));
+        EXPECT_EQ(sound("Mine.wav"), wav(4800, 7));
+        EXPECT_EQ(r.audio.selectedSoundId(), "mine");
+        ASSERT_FALSE(refused.isEmpty());
+        EXPECT_EQ(refused.takeLast().at(0).toString(), c.name);
+    }
+}
+
 TEST_F(SoundLibrary, PickingTheUserSoundAlreadyInTheFolderKeepsIt) {
     writeManifest({{"rain", "ogg"}});
-    writeSound("Mine.ogg", "mine");
+    writeSound("Mine.ogg", wav());
     AudioRun& r = start();
     r.picker.answer = {"Mine.ogg", soundsDir() + "/Mine.ogg", {}};
     r.addSound();
-    EXPECT_EQ(sound("Mine.ogg"), "mine");
+    EXPECT_EQ(sound("Mine.ogg"), wav());
     EXPECT_EQ(r.audio.selectedSoundId(), "mine");
 }
 

@@ -129,6 +129,34 @@ TEST_F(ExportTest, MissingBrokenAndPartlyReadableHistories) {
     EXPECT_TRUE(p.err.contains("Could not write")) << p.err.toStdString();
 }
 
+TEST(HistoryExport, TextCellsThatASpreadsheetWouldRunAreQuoted) {
+    struct Case {
+        QString category;
+        QByteArray cell;
+    };
+    const Case cases[] = {
+        {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+        {"+1+1", "'+1+1"},
+        {"-2", "'-2"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tTab", "'\tTab"},
+        {"\rReturn", "\"'\rReturn\""},
+        {"=\"quoted\", with comma", "\"'=\"\"quoted\"\", with comma\""},
+        {"Work = play", "Work = play"},
+    };
+    for (const Case& c : cases) {
+        qb::HistoryEntry day;
+        day.date = QStringLiteral("2026-12-14");
+        day.pomodoros = 2;
+        day.focusTimeMs = 3000000;
+        day.categories = {c.category};
+        // Numbers and dates stay plain.
+        EXPECT_EQ(qb::exportHistory({day}, qb::HistoryFormat::csv),
+                  "date,sessions,focus_minutes,categories\r\n2026-12-14,2,50," + c.cell + "\r\n")
+            << c.category.toStdString();
+    }
+}
+
 TEST(CommandLine, ArgumentsAndTheirMistakes) {
     using A = qb::CommandLine::Action;
     struct Case {

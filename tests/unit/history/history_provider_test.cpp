@@ -208,6 +208,15 @@ TEST(HistoryProvider, DaysKeepTheirFirstRecordedOrderAcrossARestart) {
     EXPECT_EQ(storedOrder, QStringList({"2026-03-12", "2026-03-10", "2026-03-11", "2026-03-09"}));
 }
 
+// Every key of the preference store that holds a text set aside.
+QStringList asideKeys(const World& w) {
+    QStringList aside;
+    for (const auto& k : w.prefs->keys())
+        if (k.startsWith(QStringLiteral("focusHistory_unreadable_")))
+            aside.append(k);
+    return aside;
+}
+
 TEST(HistoryProvider, UnreadableHistoryIsKeptAsideAndTheRunStartsEmpty) {
     const struct {
         const char* name;
@@ -215,19 +224,6 @@ TEST(HistoryProvider, UnreadableHistoryIsKeptAsideAndTheRunStartsEmpty) {
     } cases[] = {
         {"not JSON", QStringLiteral("{\"2026-03-09\": {")},
         {"not an object", QStringLiteral("[1, 2]")},
-        {"a day without sessions",
-         history(
-             {day("2026-03-08", 1), "\"2026-03-09\":{\"date\":\"2026-03-09\",\"focusTimeMs\":0}"})},
-        {"sessions as text",
-         QStringLiteral("{\"2026-03-09\":{\"date\":\"2026-03-09\",\"focusTimeMs\":0,"
-                        "\"pomodoros\":\"3\"}}")},
-        {"focus time as a fraction",
-         QStringLiteral("{\"2026-03-09\":{\"date\":\"2026-03-09\",\"focusTimeMs\":1.5,"
-                        "\"pomodoros\":3}}")},
-        {"categories not a list",
-         QStringLiteral("{\"2026-03-09\":{\"date\":\"2026-03-09\",\"focusTimeMs\":0,"
-                        "\"pomodoros\":3,\"categories\":\"Work\"}}")},
-        {"a day that is not an object", QStringLiteral("{\"2026-03-09\": 3}")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,10 +236,7 @@ TEST(HistoryProvider, UnreadableHistoryIsKeptAsideAndTheRunStartsEmpty) {
         ASSERT_EQ(w.log.lines.size(), 1);
         EXPECT_TRUE(w.log.lines[0].startsWith(QStringLiteral("Could not read focus history: ")));
 
-        QStringList aside;
-        for (const auto& k : w.prefs->keys())
-            if (k.startsWith(QStringLiteral("focusHistory_unreadable_")))
-                aside.append(k);
+        const QStringList aside = asideKeys(w);
         ASSERT_EQ(aside.size(), 1);
         EXPECT_TRUE(w.log.lines[0].contains(aside[0]));
         EXPECT_EQ(w.prefs->getString(aside[0]), c.text);
@@ -253,6 +246,49 @@ TEST(HistoryProvider, UnreadableHistoryIsKeptAsideAndTheRunStartsEmpty) {
         EXPECT_EQ(again.totalPomodoros(), 1);
         EXPECT_EQ(w.prefs->getString(aside[0]), c.text) << "the next save leaves it alone";
         EXPECT_EQ(w.log.lines.size(), 1);
+    }
+}
+
+TEST(HistoryProvider, AnUnreadableDayIsKeptAsideAloneAndTheOtherDaysStay) {
+    const QString good = day("2026-03-08", 2, 3000000, {"Study"});
+    const struct {
+        const char* name;
+        QString bad;
+    } cases[] = {
+        {"a day without sessions", "\"2026-03-09\":{\"date\":\"2026-03-09\",\"focusTimeMs\":0}"},
+        {"sessions as text",
+         "\"2026-03-09\":{\"date\":\"2026-03-09\",\"focusTimeMs\":0,\"pomodoros\":\"2\"}"},
+        {"focus time as a fraction",
+         "\"2026-03-09\":{\"date\":\"2026-03-09\",\"focusTimeMs\":1.5,\"pomodoros\":3}"},
+        {"categories not a list", "\"2026-03-09\":{\"date\":\"2026-03-09\",\"focusTimeMs\":0,"
+                                  "\"pomodoros\":3,\"categories\":\"Work\"}"},
+        {"a day that is not an object", "\"2026-03-09\":3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        w.atDay(QDate(2026, 3, 10));
+        w.prefs->setString(QStringLiteral("focusHistory"), history({good, c.bad}));
+        HistoryProvider& h = w.start();
+        EXPECT_EQ(dates(h.entries()), QStringList({"2026-03-08"}));
+        EXPECT_EQ(h.totalPomodoros(), 2);
+        EXPECT_EQ(w.loads->count(), 1);
+        ASSERT_EQ(w.log.lines.size(), 1);
+        EXPECT_TRUE(w.log.lines[0].startsWith("Could not read focus history: 2026-03-09 lack"))
+            << w.log.lines[0].toStdString();
+
+        // The bad day's own text is kept, and the export reads the same days.
+        const QStringList aside = asideKeys(w);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_TRUE(w.log.lines[0].contains(aside[0]));
+        EXPECT_EQ(json::parse(w.prefs->getString(aside[0])->toStdString()),
+                  json::parse(history({c.bad}).toStdString()));
+
+        h.addPomodoro(QStringLiteral("Work"));
+        HistoryProvider& again = w.restart();
+        EXPECT_EQ(dates(again.entries()), QStringList({"2026-03-08", "2026-03-10"}));
+        EXPECT_EQ(again.totalPomodoros(), 3);
+        EXPECT_EQ(w.log.lines.size(), 1) << "the saved history holds only good days";
     }
 }
 

@@ -28,7 +28,7 @@ struct CatalogKey {
 
 using qb::S;
 
-inline const std::array<CatalogKey, 128> kCatalogKeys = {{
+inline const std::array<CatalogKey, 132> kCatalogKeys = {{
     {"settings", 0, [](const S& s) { return s.settings(); }},
     {"focusDuration", 0, [](const S& s) { return s.focusDuration(); }},
     {"breakDuration", 0, [](const S& s) { return s.breakDuration(); }},
@@ -158,6 +158,13 @@ inline const std::array<CatalogKey, 128> kCatalogKeys = {{
     {"noticeAsleep", 0, [](const S& s) { return s.noticeAsleep(); }},
     {"noticeStartBreak", 0, [](const S& s) { return s.noticeStartBreak(); }},
     {"noticeStartFocus", 0, [](const S& s) { return s.noticeStartFocus(); }},
+    {"dismiss", 0, [](const S& s) { return s.dismiss(); }},
+    {"changesNotSavedBecause", 1,
+     [](const S& s) { return s.changesNotSavedBecause(QString::number(kFirstParam)); }},
+    {"soundNotPlayable", 1,
+     [](const S& s) { return s.soundNotPlayable(QString::number(kFirstParam)); }},
+    {"soundFileMissing", 1,
+     [](const S& s) { return s.soundFileMissing(QString::number(kFirstParam)); }},
 }};
 
 } // namespace qbtest

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -154,6 +155,125 @@ TEST_F(PreferenceStoreTest, AFileInPlaceOfTheFolderLogsOnceAndKeepsMemory) {
     EXPECT_EQ(s.getInt("b"), 2);
     ASSERT_EQ(log.lines.size(), 1);
     EXPECT_TRUE(log.lines[0].startsWith("Could not save preferences: "));
+}
+
+namespace {
+// A folder on a filesystem of its own (a 64 KiB tmpfs, or the same folder bound read-only), for
+// real full-disk and read-only faults. Needs root, as the test suite runs.
+class Mounted {
+public:
+    bool tmpfs(const QString& dir) {
+        return run({"-t", "tmpfs", "-o", "size=64k", "none", dir}, dir);
+    }
+    bool readOnlyBind(const QString& dir) {
+        return run({"--bind", dir, dir}, dir) && run({"-o", "remount,bind,ro", dir}, {});
+    }
+    ~Mounted() {
+        for (auto it = _points.rbegin(); it != _points.rend(); ++it)
+            QProcess::execute("umount", {*it});
+    }
+
+private:
+    bool run(const QStringList& args, const QString& point) {
+        if (QProcess::execute("mount", args) != 0)
+            return false;
+        if (!point.isEmpty())
+            _points.append(point);
+        return true;
+    }
+    QStringList _points;
+};
+
+// Fills a filesystem but for one page, so that a larger write is cut short (the system takes
+// what fits and reports no error for it).
+void fill(const QString& path) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'x');
+    while (f.write(block) == block.size()) {
+    }
+    ASSERT_TRUE(f.resize(f.size() - (f.size() % 4096) - 4096));
+}
+
+QStringList filesIn(const QString& dir) {
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+} // namespace
+
+TEST_F(PreferenceStoreTest, AFullDiskNeverReplacesTheFileAndTheSaveCatchesUpWithSpace) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a small filesystem needs root";
+    const QString data = dir.filePath("data");
+    QDir().mkpath(data);
+    Mounted mount;
+    ASSERT_TRUE(mount.tmpfs(data));
+    const QString file = data + "/preferences.json";
+    PreferenceStore s(file, log);
+    QSignalSpy state(&s, &PreferenceStore::saveStateChanged);
+    s.setInt("kept", 1);
+    qbtest::drainEvents();
+    s.flush();
+    const QByteArray good = readAll(file);
+    ASSERT_TRUE(good.contains("\"qb.kept\": 1"));
+
+    // The disk fills; a save larger than what is left fails part-way and changes nothing.
+    fill(data + "/filler");
+    s.setString("history", QString(8000, QLatin1Char('h')));
+    qbtest::drainEvents();
+    s.flush();
+    qbtest::drainEvents();
+    EXPECT_EQ(readAll(file), good);
+    EXPECT_EQ(filesIn(data), QStringList({"filler", "preferences.json"})) << "no temporary file";
+    EXPECT_FALSE(s.saveError().isEmpty());
+    EXPECT_EQ(state.count(), 1);
+    ASSERT_EQ(log.lines.size(), 1);
+    EXPECT_TRUE(log.lines[0].startsWith("Could not save preferences: "));
+    // Failing again says nothing new.
+    s.setInt("more", 2);
+    qbtest::drainEvents();
+    s.flush();
+    qbtest::drainEvents();
+    EXPECT_EQ(readAll(file), good);
+    EXPECT_EQ(state.count(), 1);
+    EXPECT_EQ(log.lines.size(), 1);
+
+    // Space comes back: the next attempt writes everything memory kept.
+    QFile::remove(data + "/filler");
+    s.setInt("more", 3);
+    qbtest::drainEvents();
+    s.flush();
+    qbtest::drainEvents();
+    EXPECT_TRUE(s.saveError().isEmpty());
+    EXPECT_EQ(state.count(), 2);
+    const json saved = json::parse(readAll(file).toStdString());
+    EXPECT_EQ(saved["qb.kept"], 1);
+    EXPECT_EQ(saved["qb.more"], 3);
+    EXPECT_EQ(saved["qb.history"].get<std::string>().size(), 8000u);
+}
+
+TEST_F(PreferenceStoreTest, AReadOnlyFolderKeepsTheFileAndSaysSoUntilItIsWritableAgain) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a read-only bind mount needs root";
+    const QString data = dir.filePath("data");
+    QDir().mkpath(data);
+    writeAll(data + "/preferences.json", "{\"qb.kept\": 1}");
+    const QByteArray good = readAll(data + "/preferences.json");
+    {
+        Mounted mount;
+        ASSERT_TRUE(mount.readOnlyBind(data));
+        PreferenceStore s(data + "/preferences.json", log);
+        QSignalSpy state(&s, &PreferenceStore::saveStateChanged);
+        EXPECT_EQ(s.getInt("kept"), 1);
+        s.setInt("kept", 2);
+        qbtest::drainEvents();
+        s.flush();
+        qbtest::drainEvents();
+        EXPECT_EQ(state.count(), 1);
+        EXPECT_FALSE(s.saveError().isEmpty());
+        EXPECT_EQ(s.getInt("kept"), 2) << "memory keeps the change";
+        EXPECT_EQ(readAll(data + "/preferences.json"), good);
+    }
+    EXPECT_EQ(filesIn(data), QStringList({"preferences.json"}));
 }
 
 TEST(DataLocation, FolderNamesAreCleaned) {

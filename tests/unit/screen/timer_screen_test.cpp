@@ -1,3 +1,4 @@
+#include "screens/save_notice.h"
 #include "screens/timer_screen.h"
 
 #include "l10n/app_localizations.h"
@@ -798,11 +799,19 @@ TEST(TimerScreenStart, AnUnreadablePreferenceFileIsToldOnScreenAndNeverWrittenOv
     screen.show();
     screen.afterFirstFrame();
 
-    ASSERT_TRUE(qbtest::waitUntil([&] { return screen.toasts()->current() != nullptr; }));
-    auto* notice = qobject_cast<QLabel*>(screen.toasts()->current());
-    ASSERT_NE(notice, nullptr);
-    EXPECT_EQ(notice->text(), qb::lookupS("de")->changesNotSaved());
+    // The notice stays over the screen, in the user's language, and names the folder.
+    qb::SaveNotice* notice = screen.saveNotice();
+    ASSERT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->message()->text(), qb::lookupS("de")->changesNotSaved());
+    EXPECT_EQ(notice->folder()->text(), QDir::toNativeSeparators(dir.path()));
+    EXPECT_EQ(notice->dismissButton()->accessibleName(), qb::lookupS("de")->dismiss());
     EXPECT_EQ(log.lines.filter("Could not read preferences").size(), 1);
+    // Above the first start's language question, which opens after it.
+    ASSERT_TRUE(qbtest::waitUntil([&] { return qb::ModalLayer::topmost(&screen) != nullptr; }));
+    qbtest::drainEvents();
+    EXPECT_EQ(screen.children().last(), notice);
+    QTest::mouseClick(notice->dismissButton(), Qt::LeftButton);
+    EXPECT_FALSE(notice->isVisible());
 
     app.settings().setFocusDuration(40); // the run goes on from memory
     EXPECT_EQ(app.settings().focusDuration(), 40);

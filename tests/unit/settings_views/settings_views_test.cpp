@@ -242,7 +242,8 @@ TEST_F(SettingsViewsTest, CategoryChipsSwitchAddAndRemove) {
     EXPECT_FALSE(sheet->chips().last()->isSelected());
     EXPECT_EQ(settings->currentCategory(), "Study");
 
-    // Removing the current one: the first remaining becomes current; the timer is not told.
+    // Removing the current one: the first remaining becomes current, and the timer waiting
+    // unstarted takes its focus length, as after a tap.
     CenteredDialog* remove = sheet->showRemoveDialog("Study");
     settle();
     auto* question = qobject_cast<RemoveCategoryDialog*>(remove->content());
@@ -252,10 +253,23 @@ TEST_F(SettingsViewsTest, CategoryChipsSwitchAddAndRemove) {
     EXPECT_EQ(settings->allCategories().first(), "Work");
     EXPECT_EQ(settings->currentCategory(), "Work");
     EXPECT_TRUE(sheet->chips()[0]->isSelected());
-    EXPECT_EQ(timer->totalSeconds(), 25 * 60);
+    EXPECT_EQ(timer->totalSeconds(), 50 * 60);
+
+    // A paused session keeps its length when its category goes.
+    timer->toggleTimer();
+    clock.advanceMs(60'000);
+    timer->toggleTimer();
+    ASSERT_EQ(timer->remainingSeconds(), 49 * 60);
+    remove = sheet->showRemoveDialog("Work");
+    settle();
+    click(qobject_cast<RemoveCategoryDialog*>(remove->content())->removeButton());
+    settle();
+    EXPECT_EQ(settings->currentCategory(), "Exercise");
+    EXPECT_EQ(timer->totalSeconds(), 50 * 60);
+    EXPECT_EQ(timer->remainingSeconds(), 49 * 60);
 
     // A tap switches the category and gives the stopped timer its focus length, then closes.
-    click(sheet->chips()[2]); // Reading
+    click(sheet->chips()[1]); // Reading
     settle();
     EXPECT_EQ(settings->currentCategory(), "Reading");
     EXPECT_EQ(timer->totalSeconds(), 45 * 60);

@@ -197,16 +197,29 @@ TEST_F(TimerFixture, AFocusLengthChosenDuringASessionIsForFocusSessionsOnly) {
     EXPECT_EQ(shown(), "35:00");
 }
 
-TEST_F(TimerFixture, RemainingTimeIsClampedWhenTheClockJumps) {
+TEST_F(TimerFixture, AStepOfTheWallClockNeitherFreezesNorEndsASession) {
+    const auto storedEnd = [&] { return prefs->getInt("timerEndTime").value_or(-1); };
     timer->toggleTimer();
-    clock.advanceMs(-3'600'000);
-    EXPECT_EQ(timer->remainingSeconds(), 1500);
-    EXPECT_DOUBLE_EQ(timer->progress(), 1.0);
-    clock.advanceMs(3'600'000 + 7'200'000);
-    EXPECT_EQ(timer->remainingSeconds(), 0);
-    EXPECT_DOUBLE_EQ(timer->progress(), 0.0);
+    ASSERT_EQ(storedEnd(), clock.nowMs() + 1'500'000);
+    // Set back an hour, the session still counts down.
+    clock.setMs(clock.nowMs() - 3'600'000);
+    advance(60'000);
+    EXPECT_EQ(timer->remainingSeconds(), 1440);
+    EXPECT_TRUE(timer->isRunning());
+    EXPECT_DOUBLE_EQ(timer->progress(), 1440.0 / 1500.0);
+    // The stored end follows the wall clock, so a restart finds the time that is left.
+    EXPECT_EQ(storedEnd(), clock.nowMs() + 1'440'000);
+    // Set forward two hours, nothing is completed that never ran.
+    clock.setMs(clock.nowMs() + 7'200'000);
     timer->tick();
-    EXPECT_TRUE(timer->isBreak()) << "the jump ends the session";
+    EXPECT_FALSE(timer->isBreak());
+    EXPECT_EQ(timer->remainingSeconds(), 1440);
+    EXPECT_EQ(storedEnd(), clock.nowMs() + 1'440'000);
+    // The real time left still ends it, on the dot.
+    advance(1'440'000);
+    EXPECT_TRUE(timer->isBreak());
+    EXPECT_EQ(timer->finishedLateMs(), 0);
+    EXPECT_EQ(prefs->getInt("pomodorosCompleted"), 1);
 }
 
 TEST_F(TimerFixture, ResetAndCallbacks) {
@@ -273,7 +286,7 @@ TEST_F(TimerFixture, TicksComeWhenTheShownSecondOrTheWatchedProgressMovesAndAtTh
     // A clock set back an hour still wakes within the second.
     timer->setProgressStepMs(0);
     timer->toggleTimer();
-    clock.advanceMs(-3'600'000);
+    clock.setMs(clock.nowMs() - 3'600'000);
     timer->tick();
     EXPECT_LE(timer->nextTickMs(), 1000);
 
@@ -349,7 +362,7 @@ TEST_F(TimerFixture, TodaysCountStartsAgainAtMidnightStoppedOrRunning) {
     ASSERT_EQ(timer->todayPomodoros(), 3);
     at(8, 23, 50);
     timer->toggleTimer();
-    at(9, 0, 15);
+    clock.advanceMs(25 * 60'000); // 00:15
     timer->tick();
     ASSERT_TRUE(timer->isBreak());
     EXPECT_EQ(timer->totalSeconds(), 5 * 60);
