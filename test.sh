@@ -106,9 +106,10 @@ build() {
 }
 stage "build (sanitizers)" build || finish
 
-# The slow unwinder records whole stacks, also through libraries built without frame pointers
-# (GStreamer's and libsndfile's), so the suppressions can match a leak's own library.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0
+# The fast unwinder: the slow one costs every sanitized process about a second and a half of
+# processor time at start (the tests start hundreds), and a loaded machine flakes. A test whose
+# leak suppressions need the whole stacks asks for it itself (tests/CMakeLists.txt).
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 

@@ -35,3 +35,15 @@ function(qb_reuse_precompiled target from)
     target_precompile_headers(${target} REUSE_FROM ${from})
   endif()
 endfunction()
+
+# qb_moc_only_if_needed(<target> <sources...>): the moc step (and its compiled output) only for a
+# target whose sources declare a QObject class; most test programs declare none.
+function(qb_moc_only_if_needed target)
+  foreach(source IN LISTS ARGN)
+    file(STRINGS ${source} declares REGEX "Q_OBJECT")
+    if(declares)
+      return()
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+endfunction()

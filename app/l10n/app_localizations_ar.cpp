@@ -147,11 +147,11 @@ constexpr CatalogTexts kArabicTexts{
     .noticeAsleep = "انتهت بينما كان الكمبيوتر في وضع السكون.",
     .noticeStartBreak = "بدء الاستراحة",
     .noticeStartFocus = "بدء التركيز",
-    .dismiss = "Dismiss",
-    .changesNotSavedBecause = "Changes could not be saved ({reason}). They are kept and saved as "
-                              "soon as that works again.",
-    .soundNotPlayable = "“{name}” cannot be played, so your sound stays as it was.",
-    .soundFileMissing = "Your sound file is gone; {name} plays instead.",
+    .dismiss = "إغلاق",
+    .changesNotSavedBecause =
+        "تعذّر حفظ التغييرات ({reason}). سيُحتفظ بها وستُحفظ فور أن يعود الحفظ ممكنًا.",
+    .soundNotPlayable = "تعذّر تشغيل «{name}»، لذلك يبقى صوتك كما كان.",
+    .soundFileMissing = "لم يعد ملف الصوت الخاص بك موجودًا، لذلك يُشغَّل {name} بدلًا منه.",
 };
 
 } // namespace

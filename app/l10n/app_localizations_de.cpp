@@ -139,11 +139,12 @@ constexpr CatalogTexts kGermanTexts{
     .noticeAsleep = "Sie endete, während der Computer im Ruhezustand war.",
     .noticeStartBreak = "Pause starten",
     .noticeStartFocus = "Fokus starten",
-    .dismiss = "Dismiss",
-    .changesNotSavedBecause = "Changes could not be saved ({reason}). They are kept and saved as "
-                              "soon as that works again.",
-    .soundNotPlayable = "“{name}” cannot be played, so your sound stays as it was.",
-    .soundFileMissing = "Your sound file is gone; {name} plays instead.",
+    .dismiss = "Schließen",
+    .changesNotSavedBecause = "Deine Änderungen konnten nicht gespeichert werden ({reason}). Sie "
+                              "bleiben erhalten und werden gespeichert, sobald das wieder klappt.",
+    .soundNotPlayable =
+        "„{name}“ kann nicht abgespielt werden, daher bleibt dein Sound unverändert.",
+    .soundFileMissing = "Deine Sounddatei ist nicht mehr vorhanden, stattdessen läuft {name}.",
 };
 
 } // namespace

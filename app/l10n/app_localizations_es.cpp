@@ -141,11 +141,11 @@ constexpr CatalogTexts kSpanishTexts{
     .noticeAsleep = "Terminó mientras el equipo estaba en suspensión.",
     .noticeStartBreak = "Iniciar descanso",
     .noticeStartFocus = "Iniciar enfoque",
-    .dismiss = "Dismiss",
-    .changesNotSavedBecause = "Changes could not be saved ({reason}). They are kept and saved as "
-                              "soon as that works again.",
-    .soundNotPlayable = "“{name}” cannot be played, so your sound stays as it was.",
-    .soundFileMissing = "Your sound file is gone; {name} plays instead.",
+    .dismiss = "Cerrar",
+    .changesNotSavedBecause = "No se pudieron guardar los cambios ({reason}). Se conservan y se "
+                              "guardarán en cuanto vuelva a ser posible.",
+    .soundNotPlayable = "No se puede reproducir «{name}», así que tu sonido sigue igual.",
+    .soundFileMissing = "Tu archivo de sonido ya no está; en su lugar suena {name}.",
 };
 
 } // namespace

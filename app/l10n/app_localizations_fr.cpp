@@ -141,11 +141,12 @@ constexpr CatalogTexts kFrenchTexts{
     .noticeAsleep = "Elle s’est terminée pendant que l’ordinateur était en veille.",
     .noticeStartBreak = "Démarrer la pause",
     .noticeStartFocus = "Démarrer la session",
-    .dismiss = "Dismiss",
-    .changesNotSavedBecause = "Changes could not be saved ({reason}). They are kept and saved as "
-                              "soon as that works again.",
-    .soundNotPlayable = "“{name}” cannot be played, so your sound stays as it was.",
-    .soundFileMissing = "Your sound file is gone; {name} plays instead.",
+    .dismiss = "Fermer",
+    .changesNotSavedBecause =
+        "Les modifications n’ont pas pu être enregistrées ({reason}). Elles sont conservées et "
+        "seront enregistrées dès que ce sera de nouveau possible.",
+    .soundNotPlayable = "Impossible de lire «\u00A0{name}\u00A0», votre son reste donc inchangé.",
+    .soundFileMissing = "Votre fichier son est introuvable\u00A0; {name} est lu à la place.",
 };
 
 } // namespace

@@ -136,11 +136,11 @@ constexpr CatalogTexts kHindiTexts{
     .noticeAsleep = "यह तब समाप्त हुआ जब कंप्यूटर स्लीप मोड में था।",
     .noticeStartBreak = "ब्रेक शुरू करें",
     .noticeStartFocus = "फ़ोकस शुरू करें",
-    .dismiss = "Dismiss",
-    .changesNotSavedBecause = "Changes could not be saved ({reason}). They are kept and saved as "
-                              "soon as that works again.",
-    .soundNotPlayable = "“{name}” cannot be played, so your sound stays as it was.",
-    .soundFileMissing = "Your sound file is gone; {name} plays instead.",
+    .dismiss = "बंद करें",
+    .changesNotSavedBecause = "बदलाव सहेजे नहीं जा सके ({reason})। वे सुरक्षित रखे गए हैं और जैसे ही सहेजना फिर "
+                              "से संभव होगा, सहेज दिए जाएँगे।",
+    .soundNotPlayable = "“{name}” को चलाया नहीं जा सकता, इसलिए आपकी ध्वनि पहले जैसी ही रहेगी।",
+    .soundFileMissing = "आपकी ध्वनि फ़ाइल अब मौजूद नहीं है, इसलिए इसके बजाय {name} ध्वनि चल रही है।",
 };
 
 } // namespace

@@ -140,11 +140,11 @@ constexpr CatalogTexts kItalianTexts{
     .noticeAsleep = "È terminata mentre il computer era in sospensione.",
     .noticeStartBreak = "Inizia la pausa",
     .noticeStartFocus = "Inizia a concentrarti",
-    .dismiss = "Dismiss",
-    .changesNotSavedBecause = "Changes could not be saved ({reason}). They are kept and saved as "
-                              "soon as that works again.",
-    .soundNotPlayable = "“{name}” cannot be played, so your sound stays as it was.",
-    .soundFileMissing = "Your sound file is gone; {name} plays instead.",
+    .dismiss = "Chiudi",
+    .changesNotSavedBecause = "Non è stato possibile salvare le modifiche ({reason}). Vengono "
+                              "conservate e verranno salvate non appena sarà di nuovo possibile.",
+    .soundNotPlayable = "Impossibile riprodurre «{name}», quindi il tuo suono resta invariato.",
+    .soundFileMissing = "Il tuo file audio non c’è più; al suo posto viene riprodotto {name}.",
 };
 
 } // namespace

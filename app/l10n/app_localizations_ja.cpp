@@ -136,11 +136,11 @@ constexpr CatalogTexts kJapaneseTexts{
     .noticeAsleep = "コンピューターのスリープ中に終了しました。",
     .noticeStartBreak = "休憩を開始",
     .noticeStartFocus = "集中を開始",
-    .dismiss = "Dismiss",
-    .changesNotSavedBecause = "Changes could not be saved ({reason}). They are kept and saved as "
-                              "soon as that works again.",
-    .soundNotPlayable = "“{name}” cannot be played, so your sound stays as it was.",
-    .soundFileMissing = "Your sound file is gone; {name} plays instead.",
+    .dismiss = "閉じる",
+    .changesNotSavedBecause = "変更を保存できませんでした（{reason}"
+                              "）。変更は保持されており、保存できるようになり次第保存されます。",
+    .soundNotPlayable = "「{name}」を再生できないため、サウンドは変更されません。",
+    .soundFileMissing = "サウンドファイルが見つからないため、代わりに{name}を再生します。",
 };
 
 } // namespace

@@ -136,11 +136,11 @@ constexpr CatalogTexts kKoreanTexts{
     .noticeAsleep = "컴퓨터가 절전 모드일 때 종료되었습니다.",
     .noticeStartBreak = "휴식 시작",
     .noticeStartFocus = "집중 시작",
-    .dismiss = "Dismiss",
-    .changesNotSavedBecause = "Changes could not be saved ({reason}). They are kept and saved as "
-                              "soon as that works again.",
-    .soundNotPlayable = "“{name}” cannot be played, so your sound stays as it was.",
-    .soundFileMissing = "Your sound file is gone; {name} plays instead.",
+    .dismiss = "닫기",
+    .changesNotSavedBecause = "변경 사항을 저장하지 못했습니다({reason}). 변경 사항은 유지되며, "
+                              "다시 저장할 수 있게 되는 즉시 저장됩니다.",
+    .soundNotPlayable = "‘{name}’ 파일을 재생할 수 없어 사운드가 그대로 유지됩니다.",
+    .soundFileMissing = "사운드 파일을 찾을 수 없어 대신 {name} 사운드를 재생합니다.",
 };
 
 } // namespace

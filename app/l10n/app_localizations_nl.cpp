@@ -139,11 +139,11 @@ constexpr CatalogTexts kDutchTexts{
     .noticeAsleep = "Dit gebeurde terwijl de computer in de slaapstand stond.",
     .noticeStartBreak = "Pauze starten",
     .noticeStartFocus = "Focus starten",
-    .dismiss = "Dismiss",
-    .changesNotSavedBecause = "Changes could not be saved ({reason}). They are kept and saved as "
-                              "soon as that works again.",
-    .soundNotPlayable = "“{name}” cannot be played, so your sound stays as it was.",
-    .soundFileMissing = "Your sound file is gone; {name} plays instead.",
+    .dismiss = "Sluiten",
+    .changesNotSavedBecause = "Wijzigingen konden niet worden opgeslagen ({reason}). Ze blijven "
+                              "bewaard en worden opgeslagen zodra dat weer lukt.",
+    .soundNotPlayable = "‘{name}’ kan niet worden afgespeeld, dus je geluid blijft zoals het was.",
+    .soundFileMissing = "Je geluidsbestand is verdwenen; in plaats daarvan speelt {name}.",
 };
 
 } // namespace

@@ -143,11 +143,11 @@ constexpr CatalogTexts kPolishTexts{
     .noticeAsleep = "Zakończyła się, gdy komputer był w trybie uśpienia.",
     .noticeStartBreak = "Rozpocznij przerwę",
     .noticeStartFocus = "Rozpocznij skupienie",
-    .dismiss = "Dismiss",
-    .changesNotSavedBecause = "Changes could not be saved ({reason}). They are kept and saved as "
-                              "soon as that works again.",
-    .soundNotPlayable = "“{name}” cannot be played, so your sound stays as it was.",
-    .soundFileMissing = "Your sound file is gone; {name} plays instead.",
+    .dismiss = "Zamknij",
+    .changesNotSavedBecause = "Nie udało się zapisać zmian ({reason}). Są przechowywane i zostaną "
+                              "zapisane, gdy tylko znów będzie to możliwe.",
+    .soundNotPlayable = "Nie można odtworzyć „{name}”, więc Twój dźwięk pozostaje bez zmian.",
+    .soundFileMissing = "Twój plik dźwiękowy zniknął; zamiast niego odtwarzany jest dźwięk {name}.",
 };
 
 } // namespace

@@ -139,11 +139,11 @@ constexpr CatalogTexts kPortugueseTexts{
     .noticeAsleep = "Terminou enquanto o computador estava em suspensão.",
     .noticeStartBreak = "Iniciar pausa",
     .noticeStartFocus = "Iniciar foco",
-    .dismiss = "Dismiss",
-    .changesNotSavedBecause = "Changes could not be saved ({reason}). They are kept and saved as "
-                              "soon as that works again.",
-    .soundNotPlayable = "“{name}” cannot be played, so your sound stays as it was.",
-    .soundFileMissing = "Your sound file is gone; {name} plays instead.",
+    .dismiss = "Fechar",
+    .changesNotSavedBecause = "Não foi possível salvar as alterações ({reason}). Elas são mantidas "
+                              "e serão salvas assim que isso voltar a funcionar.",
+    .soundNotPlayable = "Não é possível reproduzir “{name}”, então seu som continua como estava.",
+    .soundFileMissing = "Seu arquivo de som não existe mais; em vez dele, toca {name}.",
 };
 
 } // namespace

@@ -141,11 +141,11 @@ constexpr CatalogTexts kRussianTexts{
     .noticeAsleep = "Это произошло, пока компьютер был в спящем режиме.",
     .noticeStartBreak = "Начать перерыв",
     .noticeStartFocus = "Начать фокус",
-    .dismiss = "Dismiss",
-    .changesNotSavedBecause = "Changes could not be saved ({reason}). They are kept and saved as "
-                              "soon as that works again.",
-    .soundNotPlayable = "“{name}” cannot be played, so your sound stays as it was.",
-    .soundFileMissing = "Your sound file is gone; {name} plays instead.",
+    .dismiss = "Закрыть",
+    .changesNotSavedBecause = "Не удалось сохранить изменения ({reason}). Они не потеряны и будут "
+                              "сохранены, как только это снова станет возможно.",
+    .soundNotPlayable = "Не удаётся воспроизвести «{name}», поэтому ваш звук остаётся прежним.",
+    .soundFileMissing = "Ваш звуковой файл пропал, поэтому вместо него звучит {name}.",
 };
 
 } // namespace

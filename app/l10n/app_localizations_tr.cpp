@@ -137,11 +137,11 @@ constexpr CatalogTexts kTurkishTexts{
     .noticeAsleep = "Bilgisayar uyku modundayken sona erdi.",
     .noticeStartBreak = "Molaya başla",
     .noticeStartFocus = "Odaklanmaya başla",
-    .dismiss = "Dismiss",
-    .changesNotSavedBecause = "Changes could not be saved ({reason}). They are kept and saved as "
-                              "soon as that works again.",
-    .soundNotPlayable = "“{name}” cannot be played, so your sound stays as it was.",
-    .soundFileMissing = "Your sound file is gone; {name} plays instead.",
+    .dismiss = "Kapat",
+    .changesNotSavedBecause = "Değişiklikler kaydedilemedi ({reason}). Kaybolmadılar; kaydetme "
+                              "yeniden mümkün olur olmaz kaydedilecekler.",
+    .soundNotPlayable = "“{name}” çalınamıyor, bu yüzden sesiniz olduğu gibi kalıyor.",
+    .soundFileMissing = "Ses dosyanız artık yok; onun yerine {name} çalıyor.",
 };
 
 } // namespace

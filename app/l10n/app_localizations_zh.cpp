@@ -135,11 +135,10 @@ constexpr CatalogTexts kChineseTexts{
     .noticeAsleep = "已在电脑睡眠期间结束。",
     .noticeStartBreak = "开始休息",
     .noticeStartFocus = "开始专注",
-    .dismiss = "Dismiss",
-    .changesNotSavedBecause = "Changes could not be saved ({reason}). They are kept and saved as "
-                              "soon as that works again.",
-    .soundNotPlayable = "“{name}” cannot be played, so your sound stays as it was.",
-    .soundFileMissing = "Your sound file is gone; {name} plays instead.",
+    .dismiss = "关闭",
+    .changesNotSavedBecause = "无法保存更改（{reason}）。更改会被保留，并在可以保存时立即保存。",
+    .soundNotPlayable = "无法播放“{name}”，因此你的声音保持不变。",
+    .soundFileMissing = "你的声音文件已不存在，现改为播放{name}。",
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "window_manager.h"
 
+#include <QScreen>
+
 #include <utility>
 
 namespace qb {
@@ -15,6 +17,7 @@ QtWindowManager::QtWindowManager(QWindow* window, QObject* parent)
     });
     for (auto changed : {&QWindow::xChanged, &QWindow::yChanged})
         connect(window, changed, this, &QtWindowManager::followTarget);
+    connect(window, &QWindow::screenChanged, this, &QtWindowManager::followTarget);
     _settle.setSingleShot(true);
     _settle.setInterval(kSettleMs);
     connect(&_settle, &QTimer::timeout, this, &QtWindowManager::finishMove);
@@ -85,7 +88,10 @@ void QtWindowManager::followTarget() {
         return;
     if (_window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen))
         return; // the window system has not taken the state off yet
-    if (_target->contains(_window->geometry().center())) {
+    // Arrived once the window system has put it on the display of the bounds: the window's
+    // screen follows what the window system reports, its geometry what was asked.
+    const QScreen* on = _window->screen();
+    if (on && on->geometry().contains(_target->center())) {
         finishMove();
         return;
     }

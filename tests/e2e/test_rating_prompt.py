@@ -239,14 +239,25 @@ def rate_now(software_centre):
         run.close()
 
 
+CASES = {
+    "rate_now_with_a_software_centre": lambda: rate_now(software_centre=True),
+    "rate_now_without_one": lambda: rate_now(software_centre=False),
+    "no_thanks_across_a_restart": no_thanks_across_a_restart,
+    "five_sessions_then_later": five_sessions_then_later,
+}
+
+
 def main():
+    # One case per process (the test suite runs them side by side), each with an accessibility
+    # bus of its own: the reading side connects to one bus per process.
+    if sys.argv[1:] == ["--list"]:
+        print(";".join(CASES))
+        return
     global A11Y
     A11Y = AccessibilityBus()
     try:
-        rate_now(software_centre=True)
-        rate_now(software_centre=False)
-        no_thanks_across_a_restart()
-        five_sessions_then_later()
+        for name in sys.argv[1:] or CASES:
+            CASES[name]()
     finally:
         A11Y.close()
     print("1 passed, 0 failed")

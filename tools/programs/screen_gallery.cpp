@@ -22,6 +22,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QTemporaryDir>
@@ -46,8 +47,10 @@ struct Scene {
     bool fullscreen = false;
     bool monitorChooser = false;
     bool toast = false;
-    bool unreadableFile = false; // a folder in the preference file's place
-    QString sound;               // the chosen sound's id; none when empty
+    bool unreadableFile = false;   // a folder in the preference file's place
+    bool unwritableFolder = false; // the data folder cannot be made: every save fails
+    bool firstStart = false;       // the language question of a first start is open
+    QString sound;                 // the chosen sound's id; none when empty
     double volume = 0.5;
     bool volumeBar = false; // the chosen sound tapped again: the bar opens
 };
@@ -64,12 +67,18 @@ QImage render(const Scene& s) {
     qb::RecordingLogger log;
     if (s.unreadableFile)
         QDir(dir.path()).mkpath(QStringLiteral("preferences.json"));
+    // A file where a folder of the path should be: nothing there can ever be written.
+    if (s.unwritableFolder) {
+        QFile blocker(dir.filePath(QStringLiteral("blocker")));
+        blocker.open(QIODevice::WriteOnly);
+    }
     // A fixed morning, so the history below always has the same days.
     qb::FakeClock clock(QDateTime(QDate(2025, 3, 7), QTime(10, 0)).toMSecsSinceEpoch());
     qb::AppEnvironment env;
     env.logger = &log;
     env.clock = &clock;
-    env.appSupportDir = dir.path();
+    env.appSupportDir =
+        s.unwritableFolder ? dir.filePath(QStringLiteral("blocker/Quibora")) : dir.path();
     // The assets as built: the icon font is copied there.
     env.assetsDir = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/data/assets");
     env.syncTime = false;
@@ -81,7 +90,7 @@ QImage render(const Scene& s) {
     qb::PreferenceStore& prefs = app.prefs();
     prefs.setInt(QStringLiteral("Study_theme"), s.theme);
     prefs.setString(QStringLiteral("locale"), s.language);
-    prefs.setBool(QStringLiteral("isFirstLaunch"), false);
+    prefs.setBool(QStringLiteral("isFirstLaunch"), s.firstStart);
     prefs.setInt(QStringLiteral("timerTotalSeconds"), s.isBreak ? 300 : 1500);
     prefs.setInt(QStringLiteral("timerRemainingSeconds"), s.isBreak ? 212 : 877);
     prefs.setBool(QStringLiteral("timerIsBreak"), s.isBreak);
@@ -139,7 +148,7 @@ QImage render(const Scene& s) {
                     buttons.at(i)->click();
         }
     }
-    wait(s.monitorChooser || s.toast || s.unreadableFile
+    wait(s.monitorChooser || s.toast || s.unreadableFile || s.unwritableFolder
              ? 600
              : 450); // sheets, notices and the mouth settle
 
@@ -209,6 +218,13 @@ int main(int argc, char** argv) {
         unsaved.theme = 5;
         unsaved.unreadableFile = true;
         save(lang + QStringLiteral("_changes_not_saved"), unsaved);
+        Scene firstStart = unsaved;
+        firstStart.firstStart = true;
+        save(lang + QStringLiteral("_changes_not_saved_first_start"), firstStart);
+        Scene failing = stopped;
+        failing.theme = 1;
+        failing.unwritableFolder = true;
+        save(lang + QStringLiteral("_save_failed"), failing);
         Scene sound = stopped;
         sound.sound = QStringLiteral("ocean_waves");
         sound.volume = 0.6;

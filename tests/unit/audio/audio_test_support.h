@@ -81,8 +81,13 @@ protected:
         const quint32 data = quint32(frames) * 2;
         QByteArray out = "RIFF" + le(36 + data, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
                          le(48000, 4) + le(96000, 4) + le(2, 2) + le(16, 2) + "data" + le(data, 4);
-        for (int i = 0; i < frames; ++i)
-            out += le(quint32(i % 256), 2);
+        const qsizetype header = out.size();
+        out.resize(header + qsizetype(data));
+        char* samples = out.data() + header;
+        for (int i = 0; i < frames; ++i) {
+            samples[2 * i] = char(i % 256);
+            samples[2 * i + 1] = 0;
+        }
         out[out.size() - 1] = tag;
         return out;
     }
