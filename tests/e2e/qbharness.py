@@ -1,4 +1,5 @@
 """Runs the real program under Xvfb with a window manager, for end-to-end tests and measurements."""
+import atexit
 import contextlib
 import json
 import os
@@ -14,6 +15,17 @@ from datetime import datetime
 BIN_DIR = os.environ.get("QB_BIN_DIR", "")
 PREFIX = "qb."
 
+# Every process a test started, ended when the test's interpreter exits, whatever path it took:
+# a program left running would load the machine for the tests after it.
+_STARTED = []
+
+
+@atexit.register
+def _end_leftovers():
+    for p in _STARTED:
+        if p.poll() is None:
+            p.kill()
+
 
 class Desktop:
     """An X server (optionally with two screens joined by Xinerama) and openbox."""
@@ -28,6 +40,7 @@ class Desktop:
             args += ["-screen", str(i), s]
         self.xvfb = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                      pass_fds=(write_fd,))
+        _STARTED.append(self.xvfb)
         os.close(write_fd)
         with os.fdopen(read_fd) as f:
             number = f.readline().strip()
@@ -59,8 +72,10 @@ class Desktop:
             time.sleep(0.05)
 
     def _start_wm(self):
-        return subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _STARTED.append(wm)
+        return wm
 
     def close(self):
         for p in (self.wm, self.xvfb):
@@ -136,6 +151,7 @@ class App:
         self.proc = subprocess.Popen(command, env=env,
                                      stdout=self.log, stderr=subprocess.STDOUT,
                                      stdin=subprocess.DEVNULL)
+        _STARTED.append(self.proc)
         self.window = None
 
     def wait_window(self, timeout=60):
