@@ -245,6 +245,22 @@ TEST_F(SoundLibrary, AFileThatIsNoSoundIsRefusedAndTheUserSoundStays) {
     }
 }
 
+TEST_F(SoundLibrary, AChosenSoundWhoseFileIsGoneShowsWhatPlaysInsteadAndSaysSo) {
+    writeManifest({{"rain", "ogg"}, {"ocean_waves", "ogg"}});
+    QDir().mkpath(supportDir());
+    writeFile(supportDir() + "/preferences.json", "{\"qb.selectedSoundId\": \"mine\"}");
+    AudioRun& r = start();
+    EXPECT_TRUE(r.log.contains("Chosen sound missing: mine, playing Rain instead"));
+    EXPECT_EQ(r.audio.selectedSoundId(), "mine") << "the choice itself is kept";
+    EXPECT_EQ(r.audio.soundToPlay(), "rain");
+    // The row marks what will play.
+    const QList<qb::SoundChoice> choices = qb::soundChoices(r.audio, "Off");
+    ASSERT_GE(choices.size(), 2);
+    EXPECT_FALSE(choices[0].highlighted);
+    EXPECT_EQ(choices[1].name, "Rain");
+    EXPECT_TRUE(choices[1].highlighted);
+}
+
 TEST_F(SoundLibrary, PickingTheUserSoundAlreadyInTheFolderKeepsIt) {
     writeManifest({{"rain", "ogg"}});
     writeSound("Mine.ogg", wav());
