@@ -3,7 +3,9 @@ the program started with Qt's accessibility bridge on, and this process reading 
 tree through pyatspi, as a screen reader does."""
 import os
 import subprocess
+import shutil
 import sys
+import tempfile
 import time
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
@@ -13,7 +15,9 @@ class AccessibilityBus:
     """A private session bus and the at-spi bus launcher on it. `env` holds what the program and
     this process need to find them."""
 
-    def __init__(self, desktop):
+    def __init__(self, desktop=None):
+        """With a desktop, its display is this process's too; without, the bus serves programs
+        on several desktops in turn."""
         self.daemon = subprocess.Popen(
             ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
@@ -22,13 +26,22 @@ class AccessibilityBus:
             raise RuntimeError("no session bus")
         self.env = {"DBUS_SESSION_BUS_ADDRESS": address, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
                     "QT_ACCESSIBILITY": "1", "NO_AT_BRIDGE": "0"}
-        launcher_env = dict(desktop.env, **self.env)
+        # A runtime folder of its own: the launcher puts its bus's socket there, and buses of
+        # tests running side by side must not meet.
+        self.runtime = tempfile.mkdtemp(prefix="qb-a11y-")
+        launcher_env = dict(desktop.env if desktop else os.environ, **self.env,
+                            XDG_RUNTIME_DIR=self.runtime)
+        if desktop is None:
+            launcher_env.pop("DISPLAY", None)
         self.launcher = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"],
                                          env=launcher_env, stdout=subprocess.DEVNULL,
                                          stderr=subprocess.DEVNULL)
         # pyatspi reads the bus from this process's environment when it is first imported.
         os.environ.update(self.env)
-        os.environ["DISPLAY"] = desktop.display
+        if desktop is not None:
+            os.environ["DISPLAY"] = desktop.display
+        else:
+            os.environ.pop("DISPLAY", None)
         deadline = time.time() + 20
         while subprocess.call(
                 ["dbus-send", "--session", "--dest=org.a11y.Bus", "--print-reply", "/org/a11y/bus",
@@ -39,6 +52,7 @@ class AccessibilityBus:
             time.sleep(0.1)
 
     def close(self):
+        shutil.rmtree(self.runtime, ignore_errors=True)
         for p in (self.launcher, self.daemon):
             p.terminate()
             try:

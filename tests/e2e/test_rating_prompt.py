@@ -5,51 +5,24 @@ dialog after the fifth and not before, "Later"
 counts from zero again, "No Thanks" ends it also after a restart, and "Rate Now" opens the
 software centre's page of the program when there is a software centre, and nothing when there
 is none (this build names no project page)."""
+import importlib.util
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
 
-try:
-    import pyatspi  # noqa: F401 (the system's Python has it; another Python on PATH may not)
-except ImportError:
+# The system's Python has pyatspi; another Python on PATH may not. Imported only once the
+# private accessibility bus is up: the module connects to the bus when it is imported.
+if importlib.util.find_spec("pyatspi") is None:
     if sys.executable != "/usr/bin/python3" and os.path.exists("/usr/bin/python3"):
         os.execv("/usr/bin/python3", ["/usr/bin/python3", *sys.argv])
-    raise
+    raise ImportError("no pyatspi")
 
+import qba11y
 import qbharness
 
 APP_ID = "com.quiboralabs.Quibora"
-
-
-class AccessibilityBus:
-    """A private session bus with the accessibility bus launcher on it."""
-
-    def __init__(self):
-        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.address = self.bus.stdout.readline().strip()
-        if not self.address:
-            raise RuntimeError("dbus-daemon did not start")
-        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.address)
-        env.pop("DISPLAY", None)
-        self.launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher",
-                                          "--launch-immediately"], env=env,
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        # This process reads the tree through the same bus.
-        os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.address
-        os.environ.pop("DISPLAY", None)
-        time.sleep(0.5)
-
-    def close(self):
-        for p in (self.launcher, self.bus):
-            p.terminate()
-            try:
-                p.wait(5)
-            except subprocess.TimeoutExpired:
-                p.kill()
 
 
 def find_app(pyatspi, pid, timeout=60):
@@ -103,9 +76,8 @@ class Run:
                     'exit 0\n')
         for name in ("xdg-open", "xdg-mime"):
             os.chmod(os.path.join(self.fakes, name), 0o755)
-        env = {"PATH": self.fakes + ":" + os.environ["PATH"], "QB_OPENED_FILE": self.opened_file,
-               "DBUS_SESSION_BUS_ADDRESS": self.a11y.address,
-               "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
+        env = dict(self.a11y.env, PATH=self.fakes + ":" + os.environ["PATH"],
+                   QB_OPENED_FILE=self.opened_file)
         if software_centre:
             env["QB_SOFTWARE_CENTRE"] = "1"
         # Each session's minute passes at once: the wall, monotonic and boot clocks move on.
@@ -113,6 +85,7 @@ class Run:
         env.update(self.clock.env)
         self.app = qbharness.App(self.desktop, prefs=prefs, extra_env=env)
         self.app.wait_window()
+        import pyatspi  # after the bus is up (main)
         self.pyatspi = pyatspi
         self.tree = find_app(pyatspi, self.app.proc.pid)
         self.app.wait_ready()
@@ -254,7 +227,7 @@ def main():
         print(";".join(CASES))
         return
     global A11Y
-    A11Y = AccessibilityBus()
+    A11Y = qba11y.AccessibilityBus()
     try:
         for name in sys.argv[1:] or CASES:
             CASES[name]()
