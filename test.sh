@@ -139,7 +139,7 @@ stage "end-to-end tests" run_ctest "$BUILD/ctest-e2e.log" -L e2e -j "$E2E_JOBS"
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
 # tests/e2e/test_install.py runs here, on the unpacked package (an optimised build).
-stage "Debian package (build, lintian, installed program)" \
+stage "Debian package, lintian, installed program" \
   logged build/package-tests.log tools/test-package.sh
 stage "Windows host (mingw-w64, Wine)" logged build/windows-tests.log tools/test-windows.sh
 stage "Windows program under Wine" \
