@@ -275,6 +275,19 @@ def running_app(prefs=None, extra_env=None, run_as=None, before_start=None, prog
         desktop.close()
 
 
+@contextlib.contextmanager
+def ready_on_clock(clock, prefs=None):
+    """running_app on a moved clock, past the first frame's work; the clock's file goes when the
+    test ends."""
+    try:
+        with running_app(prefs=prefs, extra_env=clock.env) as (desktop, app):
+            app.wait_window()
+            app.wait_ready()
+            yield desktop, app
+    finally:
+        clock.close()
+
+
 FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 
 

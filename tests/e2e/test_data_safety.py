@@ -167,25 +167,20 @@ def midnight_running():
                   "categories": ["Study"]}})}
     # Started well before midnight, however long a loaded machine takes to show the window.
     clock = qbharness.MovedClock(f"{DAY} 23:50:00", monotonic=True)
-    try:
-        with qbharness.running_app(prefs=seeded, extra_env=clock.env) as (desktop, app):
-            app.wait_window()
-            app.wait_ready()
-            clock.advance_to(f"{DAY} 23:59:35")
-            app.key("space")
-            app.wait_prefs(lambda p: "timerEndTime" in p)
-            clock.advance(60)  # the minute passes: the session ends at 00:00:35
-            prefs = app.wait_prefs(lambda p: p.get("pomodorosCompleted") == 4, timeout=30)
-            assert prefs.get(f"todayPomodoros_{NEXT_DAY}") == 1, prefs
-            assert prefs[f"todayPomodoros_{DAY}"] == 3, prefs
-            prefs = app.wait_prefs(lambda p: p.get("timerIsBreak") is True)
-            assert prefs["timerTotalSeconds"] == 300, "the new day's first session: a short break"
-            history = json.loads(prefs["focusHistory"])
-            assert history[str(NEXT_DAY)]["pomodoros"] == 1, history
-            assert history[str(DAY)]["pomodoros"] == 3, history
-            assert app.close_window() == 0, app.output()
-    finally:
-        clock.close()
+    with qbharness.ready_on_clock(clock, prefs=seeded) as (desktop, app):
+        clock.advance_to(f"{DAY} 23:59:35")
+        app.key("space")
+        app.wait_prefs(lambda p: "timerEndTime" in p)
+        clock.advance(60)  # the minute passes: the session ends at 00:00:35
+        prefs = app.wait_prefs(lambda p: p.get("pomodorosCompleted") == 4, timeout=30)
+        assert prefs.get(f"todayPomodoros_{NEXT_DAY}") == 1, prefs
+        assert prefs[f"todayPomodoros_{DAY}"] == 3, prefs
+        prefs = app.wait_prefs(lambda p: p.get("timerIsBreak") is True)
+        assert prefs["timerTotalSeconds"] == 300, "the new day's first session: a short break"
+        history = json.loads(prefs["focusHistory"])
+        assert history[str(NEXT_DAY)]["pomodoros"] == 1, history
+        assert history[str(DAY)]["pomodoros"] == 3, history
+        assert app.close_window() == 0, app.output()
 
 
 def midnight_stopped():
@@ -194,20 +189,15 @@ def midnight_stopped():
                   "date": str(DAY_BEFORE), "focusTimeMs": 1500000, "pomodoros": 1,
                   "categories": ["Study"]}})}
     clock = qbharness.MovedClock(f"{DAY} 23:50:00", monotonic=True)
-    try:
-        with qbharness.running_app(prefs=seeded, extra_env=clock.env) as (desktop, app):
-            app.wait_window()
-            app.wait_ready()
-            # Yesterday's session still counts before midnight; after it, a whole day without
-            # one ended the streak, and the store says so without any input. The watcher's wait
-            # for midnight is overdue once the clock has moved; the pointer over the window
-            # wakes the event loop, as anything on a real desktop would.
-            clock.advance_to(f"{NEXT_DAY} 00:00:05")
-            desktop.xdotool("mousemove", "--window", app.window, "20", "20")
-            prefs = app.wait_prefs(lambda p: p.get("currentStreak") == 0, timeout=90)
-            assert app.close_window() == 0, app.output()
-    finally:
-        clock.close()
+    with qbharness.ready_on_clock(clock, prefs=seeded) as (desktop, app):
+        # Yesterday's session still counts before midnight; after it, a whole day without
+        # one ended the streak, and the store says so without any input. The watcher's wait
+        # for midnight is overdue once the clock has moved; the pointer over the window
+        # wakes the event loop, as anything on a real desktop would.
+        clock.advance_to(f"{NEXT_DAY} 00:00:05")
+        desktop.xdotool("mousemove", "--window", app.window, "20", "20")
+        prefs = app.wait_prefs(lambda p: p.get("currentStreak") == 0, timeout=90)
+        assert app.close_window() == 0, app.output()
 
 
 def clock_steps():
@@ -216,29 +206,24 @@ def clock_steps():
     seeded = {"isFirstLaunch": False, "timerTotalSeconds": 60, "timerRemainingSeconds": 60,
               "timerIsBreak": False}
     clock = qbharness.MovedClock("2026-03-10 10:00:00")
-    try:
-        with qbharness.running_app(prefs=seeded, extra_env=clock.env) as (desktop, app):
-            app.wait_window()
-            app.wait_ready()
-            app.key("space")
-            app.wait_prefs(lambda p: "timerEndTime" in p)
-            clock.advance(-3600)
-            time.sleep(2.5)
-            app.key("space")  # pause
-            prefs = app.wait_prefs(lambda p: "timerEndTime" not in p)
-            assert prefs["timerRemainingSeconds"] <= 58, f"frozen: {prefs}"
-            clock.advance(7200)
-            app.key("space")
-            app.wait_prefs(lambda p: "timerEndTime" in p)
-            time.sleep(1.5)
-            app.key("space")
-            prefs = app.wait_prefs(lambda p: "timerEndTime" not in p)
-            assert prefs["timerIsBreak"] is False and "totalCompletedSessions" not in prefs, (
-                f"completed by the step: {prefs}")
-            assert 40 <= prefs["timerRemainingSeconds"] <= 57, prefs
-            assert app.close_window() == 0, app.output()
-    finally:
-        clock.close()
+    with qbharness.ready_on_clock(clock, prefs=seeded) as (desktop, app):
+        app.key("space")
+        app.wait_prefs(lambda p: "timerEndTime" in p)
+        clock.advance(-3600)
+        time.sleep(2.5)
+        app.key("space")  # pause
+        prefs = app.wait_prefs(lambda p: "timerEndTime" not in p)
+        assert prefs["timerRemainingSeconds"] <= 58, f"frozen: {prefs}"
+        clock.advance(7200)
+        app.key("space")
+        app.wait_prefs(lambda p: "timerEndTime" in p)
+        time.sleep(1.5)
+        app.key("space")
+        prefs = app.wait_prefs(lambda p: "timerEndTime" not in p)
+        assert prefs["timerIsBreak"] is False and "totalCompletedSessions" not in prefs, (
+            f"completed by the step: {prefs}")
+        assert 40 <= prefs["timerRemainingSeconds"] <= 57, prefs
+        assert app.close_window() == 0, app.output()
 
 
 def streak_and_a_bad_day():
@@ -255,24 +240,19 @@ def streak_and_a_bad_day():
               "currentStreak": 2, "unlockedAchievements": json.dumps(["first_focus"]),
               "focusHistory": json.dumps(history)}
     clock = qbharness.MovedClock(f"{DAY} 10:00:00", monotonic=True)
-    try:
-        with qbharness.running_app(prefs=seeded, extra_env=clock.env) as (desktop, app):
-            app.wait_window()
-            app.wait_ready()
-            app.key("space")
-            app.wait_prefs(lambda p: "timerEndTime" in p)
-            clock.advance(60)
-            prefs = app.wait_prefs(lambda p: "streak_3" in p.get("unlockedAchievements", ""),
-                                   timeout=30)
-            assert prefs["currentStreak"] == 3, prefs
-            days = json.loads(prefs["focusHistory"])
-            assert sorted(days) == [str(two_days_ago), str(DAY_BEFORE), str(DAY)], days
-            aside = [k for k in prefs if k.startswith("focusHistory_unreadable_")]
-            assert len(aside) == 1 and json.loads(prefs[aside[0]]) == {
-                "2020-01-01": history["2020-01-01"]}, prefs
-            assert app.close_window() == 0, app.output()
-    finally:
-        clock.close()
+    with qbharness.ready_on_clock(clock, prefs=seeded) as (desktop, app):
+        app.key("space")
+        app.wait_prefs(lambda p: "timerEndTime" in p)
+        clock.advance(60)
+        prefs = app.wait_prefs(lambda p: "streak_3" in p.get("unlockedAchievements", ""),
+                               timeout=30)
+        assert prefs["currentStreak"] == 3, prefs
+        days = json.loads(prefs["focusHistory"])
+        assert sorted(days) == [str(two_days_ago), str(DAY_BEFORE), str(DAY)], days
+        aside = [k for k in prefs if k.startswith("focusHistory_unreadable_")]
+        assert len(aside) == 1 and json.loads(prefs[aside[0]]) == {
+            "2020-01-01": history["2020-01-01"]}, prefs
+        assert app.close_window() == 0, app.output()
 
 
 def formulas_in_the_export():
