@@ -25,7 +25,8 @@ constexpr int kMarkWidth = 6;
 SaveNotice::SaveNotice(QWidget* screen) : QWidget(screen) {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16 + kMarkWidth, 10, 6, 10);
+    // The same on both sides: the mark stands on the leading edge, left or right.
+    row->setContentsMargins(10 + kMarkWidth, 10, 10 + kMarkWidth, 10);
     row->setSpacing(8);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
