@@ -400,17 +400,18 @@ void TimerScreen::_showSaveState() {
 }
 
 void TimerScreen::_showSoundRefused(const QString& fileName) {
-    QLabel* text = makeText(_appearance.strings().soundNotPlayable(fileName), kNoticePx,
-                            rgba(_appearance.colors().text));
-    text->setWordWrap(true);
-    _toasts->show(text, _appearance.colors().card, kNoticeMs);
+    _showNotice(_appearance.strings().soundNotPlayable(fileName));
 }
 
 void TimerScreen::_showSoundMissing(const QString& playingInstead) {
-    QLabel* text = makeText(_appearance.strings().soundFileMissing(playingInstead), kNoticePx,
-                            rgba(_appearance.colors().text));
+    _showNotice(_appearance.strings().soundFileMissing(playingInstead));
+}
+
+void TimerScreen::_showNotice(const QString& message) {
+    const AppColors& colors = _appearance.colors();
+    QLabel* text = makeText(message, kNoticePx, rgba(colors.text));
     text->setWordWrap(true);
-    _toasts->show(text, _appearance.colors().card, kNoticeMs);
+    _toasts->show(text, colors.card, kNoticeMs);
 }
 
 // --- keeping the view in step ---------------------------------------------------------------

@@ -151,6 +151,8 @@ private:
     // A picked file that is no sound, or a chosen sound whose file is gone.
     void _showSoundRefused(const QString& fileName);
     void _showSoundMissing(const QString& playingInstead);
+    // A short notice in the card's colours along the bottom edge.
+    void _showNotice(const QString& message);
     void _showRateDialog();
     BottomSheet* openSheet(QWidget* content, bool fullHeight);
     BottomSheet* openPlaceholderSheet(std::function<QString(const S&)> title, bool fullHeight);
