@@ -102,7 +102,7 @@ stage "format" format_check
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 build() {
   cmake -G Ninja -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug -DQB_WERROR=ON -DQB_SANITIZE=ON \
-    -DQB_BENCHMARKS=OFF >/dev/null && ninja -C "$BUILD" -j "$JOBS"
+    -DQB_BENCHMARKS=OFF -DQB_UNITY=ON >/dev/null && ninja -C "$BUILD" -j "$JOBS"
 }
 stage "build (sanitizers)" build || finish
 

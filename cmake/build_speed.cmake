@@ -1,8 +1,10 @@
-# Faster builds: precompiled headers for the Qt-heavy targets and a faster linker. Neither changes
-# what is built; both can be turned off to compare (-DQB_PCH=OFF, -DQB_FAST_LINKER=OFF).
+# Faster builds: precompiled headers for the Qt-heavy targets, a faster linker and batched
+# compiling of the libraries. None changes what is built; each can be switched to compare
+# (-DQB_PCH=OFF, -DQB_FAST_LINKER=OFF, -DQB_UNITY=ON).
 
 option(QB_PCH "Precompile the toolkit's headers in the larger targets" ON)
 option(QB_FAST_LINKER "Link with lld where the compiler can use it" ON)
+option(QB_UNITY "Compile the program's libraries in batches of files (see qb_unity)" OFF)
 
 if(QB_FAST_LINKER AND NOT CMAKE_CROSSCOMPILING)
   include(CheckLinkerFlag)
@@ -25,6 +27,16 @@ set(QB_PCH_TESTS ${QB_PCH_VIEWS} <QSignalSpy> <QTest> <gmock/gmock.h> <gtest/gte
 function(qb_precompile target layer)
   if(QB_PCH)
     target_precompile_headers(${target} PRIVATE ${QB_PCH_${layer}})
+  endif()
+endfunction()
+
+# qb_unity(<target>): the target's files compiled a batch at a time, so each batch parses the
+# toolkit's headers and instantiates its templates once: a whole build is faster, an edit
+# recompiles its file's whole batch. The files of one target therefore keep distinct names in
+# their unnamed namespaces.
+function(qb_unity target)
+  if(QB_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
 endfunction()
 

@@ -20,8 +20,9 @@ build=build/package
 if [ -f "$build/CMakeCache.txt" ] && ! grep -qxF "CMAKE_CXX_FLAGS:STRING=$CXXFLAGS" "$build/CMakeCache.txt"; then
   rm -rf "$build"
 fi
+# Batched compiling: this build is always a whole one.
 cmake -G Ninja -S . -B "$build" -DCMAKE_BUILD_TYPE=None -DQB_TESTS=OFF -DQB_BENCHMARKS=OFF \
-  -DQB_SYSTEM_ICON_FONT=ON >/dev/null
+  -DQB_SYSTEM_ICON_FONT=ON -DQB_UNITY=ON >/dev/null
 nice ninja -C "$build" -j "${QB_JOBS:-2}" >&2
 rm -f "$build"/quibora_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)

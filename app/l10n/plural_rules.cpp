@@ -115,7 +115,7 @@ const LanguageRule* find(QStringView code) {
     return nullptr;
 }
 
-const char* const kNames[] = {"zero", "one", "two", "few", "many", "other"};
+const char* const kCategoryNames[] = {"zero", "one", "two", "few", "many", "other"};
 
 } // namespace
 
@@ -136,12 +136,12 @@ bool languageUsesCategory(QStringView languageCode, PluralCategory category) {
 }
 
 QString pluralCategoryName(PluralCategory category) {
-    return QString::fromLatin1(kNames[size_t(category)]);
+    return QString::fromLatin1(kCategoryNames[size_t(category)]);
 }
 
 std::optional<PluralCategory> pluralCategoryFromName(QStringView name) {
     for (const PluralCategory c : kAll) {
-        if (name == QLatin1String(kNames[size_t(c)]))
+        if (name == QLatin1String(kCategoryNames[size_t(c)]))
             return c;
     }
     return std::nullopt;

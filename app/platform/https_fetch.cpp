@@ -11,7 +11,7 @@ namespace qb {
 
 namespace {
 
-FetchResult failure(QString error) {
+FetchResult fetchFailure(QString error) {
     FetchResult r;
     r.kind = FetchResult::Kind::Failed;
     r.error = std::move(error);
@@ -120,7 +120,7 @@ private:
         fail(QStringLiteral("Response larger than %1 bytes").arg(_limits.maxBodyBytes));
     }
 
-    void fail(const QString& error) { finish(failure(error)); }
+    void fail(const QString& error) { finish(fetchFailure(error)); }
 
     void finish(const FetchResult& result) {
         if (_finished)
@@ -162,7 +162,7 @@ void fetchHttps(QNetworkAccessManager& network, const QUrl& url, const QSslConfi
                               url.toString(QUrl::RemoveUserInfo | QUrl::FullyEncoded);
         QTimer::singleShot(0, context, [done = std::move(done), error] {
             if (done)
-                done(failure(error));
+                done(fetchFailure(error));
         });
         return;
     }

@@ -7,8 +7,8 @@
 namespace qb {
 
 namespace {
-const QString kService = QStringLiteral("org.freedesktop.ScreenSaver");
-const QString kPath = QStringLiteral("/org/freedesktop/ScreenSaver");
+const QString kScreenSaverService = QStringLiteral("org.freedesktop.ScreenSaver");
+const QString kScreenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 const QString kInterface = QStringLiteral("org.freedesktop.ScreenSaver");
 } // namespace
 
@@ -38,8 +38,8 @@ void DBusKeepAwake::release() {
 void DBusKeepAwake::sendInhibit() {
     if (!_bus.isConnected())
         return;
-    auto msg =
-        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Inhibit"));
+    auto msg = QDBusMessage::createMethodCall(kScreenSaverService, kScreenSaverPath, kInterface,
+                                              QStringLiteral("Inhibit"));
     msg << QStringLiteral("Quibora") << QStringLiteral("Focus session running");
     _pending = true;
     auto* watcher = new QDBusPendingCallWatcher(_bus.asyncCall(msg, 5000), this);
@@ -59,8 +59,8 @@ void DBusKeepAwake::sendInhibit() {
 void DBusKeepAwake::sendUnInhibit(uint cookie) {
     if (!_bus.isConnected())
         return;
-    auto msg =
-        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("UnInhibit"));
+    auto msg = QDBusMessage::createMethodCall(kScreenSaverService, kScreenSaverPath, kInterface,
+                                              QStringLiteral("UnInhibit"));
     msg << cookie;
     _bus.asyncCall(msg, 5000);
 }

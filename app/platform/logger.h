@@ -1,5 +1,7 @@
 #pragma once
 
+#include <exception>
+
 #include <QString>
 #include <QStringList>
 
@@ -29,5 +31,10 @@ public:
     }
     QStringList lines;
 };
+
+// A caught exception's message, for a log line.
+inline QString errorText(const std::exception& e) {
+    return QString::fromUtf8(e.what());
+}
 
 } // namespace qb

@@ -8,8 +8,8 @@
 namespace qb {
 
 namespace {
-const QString kService = QStringLiteral("org.freedesktop.Notifications");
-const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kNotifierService = QStringLiteral("org.freedesktop.Notifications");
+const QString kNotifierPath = QStringLiteral("/org/freedesktop/Notifications");
 constexpr int kCallTimeoutMs = 5000;
 } // namespace
 
@@ -21,11 +21,12 @@ void DBusNotifier::show(const Notice& notice) {
     if (!_bus.isConnected())
         return;
     if (!_watching) {
-        _watching = _bus.connect(kService, kPath, kService, QStringLiteral("ActionInvoked"), this,
+        _watching = _bus.connect(kNotifierService, kNotifierPath, kNotifierService,
+                                 QStringLiteral("ActionInvoked"), this,
                                  SLOT(onActionInvoked(uint, QString)));
     }
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
+    QDBusMessage call = QDBusMessage::createMethodCall(kNotifierService, kNotifierPath,
+                                                       kNotifierService, QStringLiteral("Notify"));
     QStringList actions;
     if (!notice.actionLabel.isEmpty())
         actions << QStringLiteral("default") << notice.actionLabel << QStringLiteral("start")

@@ -14,7 +14,7 @@ namespace qb {
 
 namespace {
 
-constexpr int kCallTimeoutMs = 5000;
+constexpr int kInstanceCallTimeoutMs = 5000;
 const QString kApplicationInterface = QStringLiteral("org.freedesktop.Application");
 
 QString tokenOf(const QVariantMap& platformData) {
@@ -29,12 +29,12 @@ QString tokenOf(const QVariantMap& platformData) {
 // that lands before it starts waiting, and then waits forever (its timeout has already passed).
 // The watcher reports a call that has already finished too.
 QDBusMessage callAndWait(const QDBusConnection& bus, const QDBusMessage& call) {
-    QDBusPendingCallWatcher watcher(bus.asyncCall(call, kCallTimeoutMs));
+    QDBusPendingCallWatcher watcher(bus.asyncCall(call, kInstanceCallTimeoutMs));
     if (!watcher.isFinished()) {
         QEventLoop loop;
         QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
         // A backstop only: the bus ends the call with an error at its timeout.
-        QTimer::singleShot(kCallTimeoutMs + 1000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(kInstanceCallTimeoutMs + 1000, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     if (!watcher.isFinished())

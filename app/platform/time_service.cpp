@@ -110,7 +110,7 @@ std::optional<qint64> parseIsoDateTimeMs(QStringView s) {
 
 namespace {
 
-TimeFetchResult failure(QString error) {
+TimeFetchResult timeFailure(QString error) {
     TimeFetchResult r;
     r.kind = TimeFetchResult::Kind::Failed;
     r.error = std::move(error);
@@ -123,15 +123,16 @@ TimeFetchResult decodeTimeAnswer(const QByteArray& body) {
     using json = nlohmann::json;
     const json doc = json::parse(body.cbegin(), body.cend(), nullptr, false);
     if (doc.is_discarded())
-        return failure(QStringLiteral("Response is not JSON"));
+        return timeFailure(QStringLiteral("Response is not JSON"));
     if (!doc.is_object())
-        return failure(QStringLiteral("Response is not a JSON object"));
+        return timeFailure(QStringLiteral("Response is not a JSON object"));
     const auto it = doc.find("datetime");
     if (it == doc.end() || !it->is_string())
-        return failure(QStringLiteral("Response has no \"datetime\" text"));
+        return timeFailure(QStringLiteral("Response has no \"datetime\" text"));
     const auto ms = parseIsoDateTimeMs(QString::fromStdString(it->get<std::string>()));
     if (!ms)
-        return failure(QStringLiteral("\"datetime\" is not an ISO 8601 date and time with a zone"));
+        return timeFailure(
+            QStringLiteral("\"datetime\" is not an ISO 8601 date and time with a zone"));
     TimeFetchResult r;
     r.kind = TimeFetchResult::Kind::Time;
     r.status = 200;
@@ -170,7 +171,7 @@ void TimeService::fetchUtcTime(const QString& hostSetting, Callback done) {
         const QString error = QStringLiteral("Not an HTTPS address: ") + hostSetting.simplified();
         QTimer::singleShot(0, this, [done = std::move(done), error] {
             if (done)
-                done(failure(error));
+                done(timeFailure(error));
         });
         return;
     }
@@ -194,7 +195,7 @@ void TimeService::fetchUtcTime(const QString& hostSetting, Callback done) {
                        return;
                    }
                    case FetchResult::Kind::Failed:
-                       done(failure(fetched.error));
+                       done(timeFailure(fetched.error));
                        return;
                    }
                });

@@ -55,10 +55,6 @@ QString hashKey(const QString& name) {
     return QString::fromLatin1(SoundLibrary::kHashKeyPrefix) + name;
 }
 
-QString errorText(const std::exception& e) {
-    return QString::fromUtf8(e.what());
-}
-
 // A failed file operation, caught by the guard around the step.
 class FileError : public std::runtime_error {
 public:

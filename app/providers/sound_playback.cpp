@@ -11,10 +11,6 @@ QString boolText(bool b) {
     return b ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-QString errorText(const std::exception& e) {
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 SoundPlayback::SoundPlayback(PreferenceStore& prefs, Logger& log, AudioPlayerFactory& players,

@@ -25,16 +25,6 @@ constexpr int kDialogWidth = 320;
 constexpr int kDialogPadding = 24;
 constexpr int kDialogTitlePx = 20;
 
-QColor rgba(QRgb c) {
-    return QColor::fromRgba(c);
-}
-
-QColor withAlpha(QRgb c, qreal alpha) {
-    QColor color = rgba(c);
-    color.setAlphaF(alpha);
-    return color;
-}
-
 // Delete (or the menu key) on a focused chip asks for its removal, as a long press does.
 class RemoveKey final : public QObject {
 public:

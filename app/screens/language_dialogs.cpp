@@ -24,16 +24,6 @@ namespace {
 
 constexpr int kFlagPx = 22;
 
-QColor rgba(QRgb c) {
-    return QColor::fromRgba(c);
-}
-
-QColor withAlpha(QRgb c, qreal alpha) {
-    QColor color = rgba(c);
-    color.setAlphaF(alpha);
-    return color;
-}
-
 QScrollArea* scrollList(QWidget* rows) {
     QScrollArea* scroll = makeScrollList(rows);
     scroll->setFocusPolicy(Qt::NoFocus);

@@ -26,10 +26,6 @@ namespace {
 constexpr int kTitlePx = 20;
 constexpr int kRowPx = 16;
 
-QColor rgba(QRgb c) {
-    return QColor::fromRgba(c);
-}
-
 // The accessible text of a row: what it is and what it is set to.
 void describeRow(ListTile* row) {
     row->setAccessibleName(

@@ -24,10 +24,6 @@ constexpr int kBuiltInsShown = 4;
 constexpr int kSliderSteps = 1000;
 constexpr QRgb kDimIcon = 0x80FFFFFF;
 
-QColor rgba(QRgb c) {
-    return QColor::fromRgba(c);
-}
-
 // The row's pill, bottom centre, for a number of choices (the add button comes on top).
 QRect rowRectIn(const QSize& size, int choices) {
     const int n = choices + 1;

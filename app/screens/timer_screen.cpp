@@ -67,10 +67,6 @@ QWidget* buttonRow(std::initializer_list<QWidget*> buttons, QWidget* parent) {
     return row;
 }
 
-QColor rgba(QRgb c) {
-    return QColor::fromRgba(c);
-}
-
 } // namespace
 
 TimerScreen::TimerScreen(AppearanceController& appearance, TimerProvider& timer,

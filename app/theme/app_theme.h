@@ -121,6 +121,16 @@ struct AppThemeData {
     TextStyles text;
 };
 
+// A palette entry (0xAARRGGBB) as a colour; the same with its alpha replaced.
+inline QColor rgba(QRgb c) {
+    return QColor::fromRgba(c);
+}
+inline QColor withAlpha(QRgb c, qreal alpha) {
+    QColor color = QColor::fromRgba(c);
+    color.setAlphaF(alpha);
+    return color;
+}
+
 namespace AppTheme {
 AppColors colorsFor(AppThemeType theme);
 

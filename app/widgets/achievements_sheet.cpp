@@ -10,16 +10,6 @@
 
 namespace qb {
 
-namespace {
-
-void setTextColor(QLabel* label, QRgb color) {
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, QColor::fromRgba(color));
-    label->setPalette(pal);
-}
-
-} // namespace
-
 AchievementsSheet::AchievementsSheet(AchievementsProvider& achievements, const AppColors& colors,
                                      const S& strings, QWidget* parent)
     : QWidget(parent), _achievements(achievements), _strings(&strings) {
@@ -49,8 +39,8 @@ AchievementsSheet::AchievementsSheet(AchievementsProvider& achievements, const A
 }
 
 void AchievementsSheet::setColors(const AppColors& colors) {
-    setTextColor(_title, 0xFFFFFFFF);
-    setTextColor(_count, 0x80FFFFFF);
+    setTextColor(_title, rgba(0xFFFFFFFF));
+    setTextColor(_count, rgba(0x80FFFFFF));
     _grid->setColors(colors);
 }
 

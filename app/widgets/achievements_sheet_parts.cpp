@@ -25,10 +25,6 @@ constexpr double kWideGapAbove = 400;
 constexpr QRgb kWhite = 0xFFFFFFFF;
 constexpr QRgb kDimmed = 0x80FFFFFF;
 
-QColor rgba(QRgb c) {
-    return QColor::fromRgba(c);
-}
-
 QColor withOpacity(QRgb c, qreal opacity) {
     QColor color = QColor::fromRgba(c);
     color.setAlphaF(color.alphaF() * opacity);

@@ -18,12 +18,6 @@ constexpr int kAfterSection = 12;
 constexpr int kBeforeSection = 24;
 constexpr qreal kSectionLetterSpacing = 1.2;
 
-void setTextColor(QLabel* label, QRgb color) {
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, QColor::fromRgba(color));
-    label->setPalette(pal);
-}
-
 QHBoxLayout* cardRow(std::initializer_list<stats::StatCard*> cards) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -94,9 +88,9 @@ StatsSheet::StatsSheet(HistoryProvider& history, const AppColors& colors, const 
 
 void StatsSheet::setColors(const AppColors& colors) {
     _colors = colors;
-    setTextColor(_title, stats::kWhite);
+    setTextColor(_title, rgba(stats::kWhite));
     for (QLabel* section : _sections)
-        setTextColor(section, stats::kDimmed);
+        setTextColor(section, rgba(stats::kDimmed));
     for (stats::StatCard* card :
          {_todayCard, _todayFocusCard, _streakCard, _totalCard, _totalFocusCard})
         card->setColors(colors);

@@ -22,10 +22,6 @@ namespace qb::stats {
 
 namespace {
 
-QColor rgba(QRgb c) {
-    return QColor::fromRgba(c);
-}
-
 QColor withOpacity(QRgb c, qreal opacity) {
     QColor color = QColor::fromRgba(c);
     color.setAlphaF(color.alphaF() * opacity);

@@ -1,12 +1,14 @@
 """Categories in the real program with real clicks and typing: add "Yoga", switch to it, remove
-it with a long press and the confirmation; the preference file stays consistent throughout."""
+it with a long press and the confirmation; the preference file stays consistent throughout, and
+the waiting timer takes the length of the category that becomes current."""
 import sys
 import time
 
 import qba11y
 import qbharness
 
-SEED = {"isFirstLaunch": False, "locale": "en"}
+# Study is shorter than a new category's 25 minutes, so the timer's length shows which one it has.
+SEED = {"isFirstLaunch": False, "locale": "en", "Study_focusDuration": 10}
 BUILT_IN = ["Study", "Work", "Exercise", "Reading", "Coding", "Creative"]
 
 
@@ -42,6 +44,7 @@ def main():
         qba11y.click(desktop, reader.centre(reader.find("Yoga", role="check box")))
         prefs = app.wait_prefs(lambda p: p.get("currentCategory") == "Yoga")
         assert consistent(prefs), prefs
+        prefs = app.wait_prefs(lambda p: p.get("timerTotalSeconds") == 25 * 60)
         assert reader.absent("Long-press a category to remove it")
 
         # Remove it again: long press, then Remove in the confirmation titled with its name.
@@ -51,6 +54,9 @@ def main():
         prefs = app.wait_prefs(lambda p: p.get("categories") == BUILT_IN)
         assert prefs["currentCategory"] == "Study", prefs  # the first remaining one
         assert consistent(prefs), prefs
+        # The timer had not started: it waits with Study's length, not the removed one's.
+        prefs = app.wait_prefs(lambda p: p.get("timerTotalSeconds") == 10 * 60)
+        assert prefs["timerRemainingSeconds"] == 10 * 60, prefs
         app.key("Escape")
         time.sleep(0.5)
         assert app.close_window() == 0, app.output()

@@ -1,6 +1,7 @@
 """What the user earned survives the real program: an early-morning start keeps the stored
 achievements and count, an unreadable preference file is never written over, and a session that
-ends after midnight counts for the new day while the streak moves on at midnight. The local
+ends after midnight counts for the new day while the streak moves on at midnight; a sound file
+that does not decode is refused, and a chosen sound whose file is gone is replaced openly. The local
 clock is faked for the whole process (libfaketime), the zone is Europe/Berlin; around midnight
 the test moves it on instead of waiting."""
 import datetime
@@ -273,6 +274,69 @@ def formulas_in_the_export():
         shutil.rmtree(home, ignore_errors=True)
 
 
+def mean_colour(desktop, reader, node):
+    ext = node.queryComponent().getExtents(reader.pyatspi.DESKTOP_COORDS)
+    pixel = desktop.screenshot()
+    points = [pixel(x, y) for y in range(ext.y, ext.y + ext.height)
+              for x in range(ext.x, ext.x + ext.width)]
+    return [sum(p[i] for p in points) / len(points) for i in range(3)]
+
+
+def undecodable_sound():
+    """A file picked in the real file dialog that does not decode is refused before anything is
+    replaced: the notice names it, and the chosen sound and the sounds folder stay as they
+    were."""
+    seeded = {"isFirstLaunch": False, "locale": "en", "selectedSoundId": "rain"}
+
+    def make_broken(app):
+        with open(os.path.join(app.home, "broken.mp3"), "wb") as f:
+            f.write(b"ID3" + bytes(range(256)) * 64)
+
+    with qbharness.running_app(prefs=seeded, before_start=make_broken,
+                               a11y=True) as (desktop, app):
+        app.wait_window()
+        app.wait_ready()
+        reader = qba11y.Reader()
+        sounds = sorted(os.listdir(os.path.join(app.data_dir, "sounds")))
+        qba11y.click(desktop, reader.centre(reader.find("Add sound", role="push button")))
+        # The dialog's file name field, named after its label.
+        field = None
+        deadline = time.time() + 30
+        while field is None and time.time() < deadline:
+            field = next((n for n in reader.all() if n.name.startswith("File name")
+                          and n.getRoleName() == "text"), None)
+        assert field is not None, "no file dialog"
+        qba11y.click(desktop, reader.centre(field))
+        desktop.xdotool("type", "--delay", "20", os.path.join(app.home, "broken.mp3"))
+        desktop.xdotool("key", "Return")
+        notice = reader.find("“broken.mp3” cannot be played, so your sound stays as it was.",
+                             timeout=30)
+        assert readable(desktop, reader, notice)
+        assert sorted(os.listdir(os.path.join(app.data_dir, "sounds"))) == sounds
+        assert app.prefs()["selectedSoundId"] == "rain", app.prefs()
+        assert "Error adding sound: " in app.output(), app.output()
+        assert app.close_window() == 0, app.output()
+
+
+def sound_file_gone():
+    """The chosen sound's file is gone at start: the first sound plays instead, the row marks it
+    and a notice says so."""
+    seeded = {"isFirstLaunch": False, "locale": "en", "selectedSoundId": "tone"}
+    with qbharness.running_app(prefs=seeded, a11y=True) as (desktop, app):
+        app.wait_window()
+        app.wait_ready()
+        reader = qba11y.Reader()
+        notice = reader.find("Your sound file is gone; Rain plays instead.", timeout=30)
+        assert readable(desktop, reader, notice)
+        assert "Chosen sound missing: tone, playing Rain instead" in app.output(), app.output()
+        # The playing sound's button wears the accent veil; the others look alike.
+        rain, waves, fire = (mean_colour(desktop, reader, reader.find(name, role="push button"))
+                             for name in ("Rain", "Ocean Waves", "Campfire"))
+        distance = lambda a, b: max(abs(x - y) for x, y in zip(a, b))
+        assert distance(waves, fire) < 8 and distance(rain, waves) > 15, (rain, waves, fire)
+        assert app.close_window() == 0, app.output()
+
+
 CASES = {
     "early_start": early_start,
     "unreadable_file": unreadable_file,
@@ -283,6 +347,8 @@ CASES = {
     "clock_steps": clock_steps,
     "streak_and_a_bad_day": streak_and_a_bad_day,
     "formulas_in_the_export": formulas_in_the_export,
+    "undecodable_sound": undecodable_sound,
+    "sound_file_gone": sound_file_gone,
 }
 
 

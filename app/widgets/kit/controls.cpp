@@ -24,7 +24,7 @@ namespace {
 
 constexpr qreal kDisabledOpacity = 0.38;
 
-QColor withAlpha(QColor c, qreal alphaF) {
+QColor fadedBy(QColor c, qreal alphaF) {
     c.setAlphaF(c.alphaF() * alphaF);
     return c;
 }
@@ -118,9 +118,9 @@ QColor KitButton::stateVeil(const QColor& content) const {
     if (!isEnabled())
         return Qt::transparent;
     if (isDown())
-        return withAlpha(content, kPressAlpha);
+        return fadedBy(content, kPressAlpha);
     if (_hovered)
-        return withAlpha(content, kHoverAlpha);
+        return fadedBy(content, kHoverAlpha);
     return Qt::transparent;
 }
 
@@ -130,7 +130,7 @@ void KitButton::paintFocusRing(QPainter& p, const QRectF& shape, qreal radius,
         return;
     p.save();
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(withAlpha(color, 0.7), 1.5));
+    p.setPen(QPen(fadedBy(color, 0.7), 1.5));
     p.drawRoundedRect(shape.adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
     p.restore();
 }
@@ -582,7 +582,7 @@ void ListTile::paintEvent(QPaintEvent*) {
                           std::max<qreal>(0, _radius - inset), std::max<qreal>(0, _radius - inset));
     }
     if (_hovered && isEnabled())
-        p.fillPath(shape, withAlpha(white, 0.05));
+        p.fillPath(shape, fadedBy(white, 0.05));
     if (_rippleFade > 0) {
         const qreal reach =
             std::hypot(std::max(_rippleCentre.x(), whole.width() - _rippleCentre.x()),
@@ -590,7 +590,7 @@ void ListTile::paintEvent(QPaintEvent*) {
         p.save();
         p.setClipPath(shape);
         p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(white, 0.12 * _rippleFade));
+        p.setBrush(fadedBy(white, 0.12 * _rippleFade));
         p.drawEllipse(_rippleCentre, reach * _rippleGrow, reach * _rippleGrow);
         p.restore();
     }
