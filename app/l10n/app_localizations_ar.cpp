@@ -156,6 +156,6 @@ constexpr CatalogTexts kArabicTexts{
 
 } // namespace
 
-SAr::SAr() : TableCatalog(kArabicTexts, "ar") {}
+SAr::SAr() : S(kArabicTexts, "ar") {}
 
 } // namespace qb

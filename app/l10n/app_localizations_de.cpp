@@ -149,6 +149,6 @@ constexpr CatalogTexts kGermanTexts{
 
 } // namespace
 
-SDe::SDe() : TableCatalog(kGermanTexts, "de") {}
+SDe::SDe() : S(kGermanTexts, "de") {}
 
 } // namespace qb

@@ -145,6 +145,6 @@ constexpr CatalogTexts kEnglishTexts{
 
 } // namespace
 
-SEn::SEn() : TableCatalog(kEnglishTexts, "en") {}
+SEn::SEn() : S(kEnglishTexts, "en") {}
 
 } // namespace qb

@@ -150,6 +150,6 @@ constexpr CatalogTexts kSpanishTexts{
 
 } // namespace
 
-SEs::SEs() : TableCatalog(kSpanishTexts, "es") {}
+SEs::SEs() : S(kSpanishTexts, "es") {}
 
 } // namespace qb

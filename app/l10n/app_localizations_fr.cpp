@@ -151,6 +151,6 @@ constexpr CatalogTexts kFrenchTexts{
 
 } // namespace
 
-SFr::SFr() : TableCatalog(kFrenchTexts, "fr") {}
+SFr::SFr() : S(kFrenchTexts, "fr") {}
 
 } // namespace qb

@@ -145,6 +145,6 @@ constexpr CatalogTexts kHindiTexts{
 
 } // namespace
 
-SHi::SHi() : TableCatalog(kHindiTexts, "hi") {}
+SHi::SHi() : S(kHindiTexts, "hi") {}
 
 } // namespace qb

@@ -149,6 +149,6 @@ constexpr CatalogTexts kItalianTexts{
 
 } // namespace
 
-SIt::SIt() : TableCatalog(kItalianTexts, "it") {}
+SIt::SIt() : S(kItalianTexts, "it") {}
 
 } // namespace qb

@@ -145,6 +145,6 @@ constexpr CatalogTexts kJapaneseTexts{
 
 } // namespace
 
-SJa::SJa() : TableCatalog(kJapaneseTexts, "ja") {}
+SJa::SJa() : S(kJapaneseTexts, "ja") {}
 
 } // namespace qb

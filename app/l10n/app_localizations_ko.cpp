@@ -145,6 +145,6 @@ constexpr CatalogTexts kKoreanTexts{
 
 } // namespace
 
-SKo::SKo() : TableCatalog(kKoreanTexts, "ko") {}
+SKo::SKo() : S(kKoreanTexts, "ko") {}
 
 } // namespace qb

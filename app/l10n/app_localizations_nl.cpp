@@ -148,6 +148,6 @@ constexpr CatalogTexts kDutchTexts{
 
 } // namespace
 
-SNl::SNl() : TableCatalog(kDutchTexts, "nl") {}
+SNl::SNl() : S(kDutchTexts, "nl") {}
 
 } // namespace qb

@@ -152,6 +152,6 @@ constexpr CatalogTexts kPolishTexts{
 
 } // namespace
 
-SPl::SPl() : TableCatalog(kPolishTexts, "pl") {}
+SPl::SPl() : S(kPolishTexts, "pl") {}
 
 } // namespace qb

@@ -148,6 +148,6 @@ constexpr CatalogTexts kPortugueseTexts{
 
 } // namespace
 
-SPt::SPt() : TableCatalog(kPortugueseTexts, "pt") {}
+SPt::SPt() : S(kPortugueseTexts, "pt") {}
 
 } // namespace qb

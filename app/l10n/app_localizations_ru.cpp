@@ -150,6 +150,6 @@ constexpr CatalogTexts kRussianTexts{
 
 } // namespace
 
-SRu::SRu() : TableCatalog(kRussianTexts, "ru") {}
+SRu::SRu() : S(kRussianTexts, "ru") {}
 
 } // namespace qb

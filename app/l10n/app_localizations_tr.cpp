@@ -146,6 +146,6 @@ constexpr CatalogTexts kTurkishTexts{
 
 } // namespace
 
-STr::STr() : TableCatalog(kTurkishTexts, "tr") {}
+STr::STr() : S(kTurkishTexts, "tr") {}
 
 } // namespace qb

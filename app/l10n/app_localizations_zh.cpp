@@ -143,6 +143,6 @@ constexpr CatalogTexts kChineseTexts{
 
 } // namespace
 
-SZh::SZh() : TableCatalog(kChineseTexts, "zh") {}
+SZh::SZh() : S(kChineseTexts, "zh") {}
 
 } // namespace qb

@@ -126,3 +126,11 @@ QString formatDuration(const S& s, qint64 ms) {
 }
 
 } // namespace qb::L10nHelper
+
+QString qb::westernDigits(QString text) {
+    for (QChar& c : text) {
+        if (c.category() == QChar::Number_DecimalDigit && c.unicode() > 0x7F)
+            c = QChar(u'0' + c.digitValue());
+    }
+    return text;
+}

@@ -29,4 +29,8 @@ QString formatDuration(const S& s, qint64 ms);
 
 } // namespace L10nHelper
 
+// The text with every decimal digit of any script written as a Western digit: the program shows
+// numbers in Western digits in every language, also inside dates that the locale formats.
+QString westernDigits(QString text);
+
 } // namespace qb

@@ -104,10 +104,10 @@ private:
 } // namespace
 
 // The audio-thread half of one player: the open stream, the output and what feeds it.
-class PlaybackEngine final : public QObject {
+class PlaybackWorker final : public QObject {
 public:
-    explicit PlaybackEngine(QtAudioPlayer* player) : _player(player) {}
-    ~PlaybackEngine() override { retireSink(); }
+    explicit PlaybackWorker(QtAudioPlayer* player) : _player(player) {}
+    ~PlaybackWorker() override { retireSink(); }
 
     // Each call runs on the audio thread; answers go to the player's thread, tagged with the
     // source's generation.
@@ -163,7 +163,7 @@ public:
         sink->setBufferSize(format.bytesForDuration(QtAudioPlayer::kBufferMs * 1000));
         sink->setVolume(_volume);
         _sink = sink;
-        connect(sink, &QAudioSink::stateChanged, this, &PlaybackEngine::onSinkStateChanged);
+        connect(sink, &QAudioSink::stateChanged, this, &PlaybackWorker::onSinkStateChanged);
         sink->start(_device);
         if (sink->error() != QAudio::NoError) {
             retireSink();
@@ -269,7 +269,7 @@ private:
         answer([error](QtAudioPlayer* p, int g) { p->onFailed(g, error); });
     }
 
-    QtAudioPlayer* _player; // outlives the engine: its destructor waits for the engine's
+    QtAudioPlayer* _player; // outlives the worker: its destructor waits for the worker's
     int _generation = 0;
     QString _path;
     std::unique_ptr<AudioStream> _stream;
@@ -289,25 +289,25 @@ QtAudioPlayer::QtAudioPlayer(std::shared_ptr<AudioThread> thread, QObject* paren
     : AudioPlayer(parent), _thread(std::move(thread)) {}
 
 QtAudioPlayer::~QtAudioPlayer() {
-    if (_engine) {
+    if (_worker) {
         // The output is closed on its own thread before this player (its answers' receiver)
         // goes; it takes a few milliseconds, at the end of the program.
-        PlaybackEngine* engine = _engine;
+        PlaybackWorker* worker = _worker;
         QMetaObject::invokeMethod(
-            engine, [engine] { delete engine; }, Qt::BlockingQueuedConnection);
+            worker, [worker] { delete worker; }, Qt::BlockingQueuedConnection);
     }
 }
 
-PlaybackEngine& QtAudioPlayer::engine() {
-    if (!_engine) {
-        _engine = new PlaybackEngine(this);
-        _engine->moveToThread(_thread->thread());
+PlaybackWorker& QtAudioPlayer::worker() {
+    if (!_worker) {
+        _worker = new PlaybackWorker(this);
+        _worker->moveToThread(_thread->thread());
     }
-    return *_engine;
+    return *_worker;
 }
 
 template <typename F> void QtAudioPlayer::post(F&& work) {
-    PlaybackEngine* e = &engine();
+    PlaybackWorker* e = &worker();
     QMetaObject::invokeMethod(
         e, [e, work = std::forward<F>(work)] { work(*e); }, Qt::QueuedConnection);
 }
@@ -318,7 +318,7 @@ void QtAudioPlayer::setSource(const QString& filePath) {
     _quietFailures = false;
     if (info.isFile() && info.absoluteFilePath() == _path && _loadError.isEmpty()) {
         // The same file again: it plays from its start.
-        post([](PlaybackEngine& e) { e.stop(); });
+        post([](PlaybackWorker& e) { e.stop(); });
         return;
     }
     ++_generation;
@@ -327,12 +327,12 @@ void QtAudioPlayer::setSource(const QString& filePath) {
     _heldBytes = 0;
     _loadError.clear();
     if (!info.isFile() || !info.isReadable()) {
-        if (_engine)
-            post([](PlaybackEngine& e) { e.stop(); });
+        if (_worker)
+            post([](PlaybackWorker& e) { e.stop(); });
         throw AudioError(QStringLiteral("Cannot open file: ") + filePath);
     }
     _path = info.absoluteFilePath();
-    post([g = _generation, path = _path](PlaybackEngine& e) { e.open(g, path); });
+    post([g = _generation, path = _path](PlaybackWorker& e) { e.open(g, path); });
 }
 
 void QtAudioPlayer::preload(const QString& filePath) {
@@ -346,14 +346,14 @@ void QtAudioPlayer::preload(const QString& filePath) {
 
 void QtAudioPlayer::setLoop(bool loop) {
     _loop = loop;
-    if (_engine)
-        post([loop](PlaybackEngine& e) { e.setLoop(loop); });
+    if (_worker)
+        post([loop](PlaybackWorker& e) { e.setLoop(loop); });
 }
 
 void QtAudioPlayer::setVolume(double volume) {
     _volume = std::isnan(volume) ? 0.0 : std::clamp(volume, 0.0, 1.0);
-    if (_engine)
-        post([v = _volume](PlaybackEngine& e) { e.setVolume(v); });
+    if (_worker)
+        post([v = _volume](PlaybackWorker& e) { e.setVolume(v); });
 }
 
 void QtAudioPlayer::play() {
@@ -365,20 +365,20 @@ void QtAudioPlayer::play() {
         return;
     _playing = true;
     _quietFailures = false;
-    post([loop = _loop, v = _volume](PlaybackEngine& e) { e.play(loop, v); });
+    post([loop = _loop, v = _volume](PlaybackWorker& e) { e.play(loop, v); });
 }
 
 void QtAudioPlayer::pause() {
     if (!_playing)
         return;
     _playing = false;
-    post([](PlaybackEngine& e) { e.pause(); });
+    post([](PlaybackWorker& e) { e.pause(); });
 }
 
 void QtAudioPlayer::stop() {
     _playing = false;
-    if (_engine)
-        post([](PlaybackEngine& e) { e.stop(); });
+    if (_worker)
+        post([](PlaybackWorker& e) { e.stop(); });
 }
 
 void QtAudioPlayer::onOpened(int generation, qint64 durationMs, qsizetype heldBytes) {

@@ -10,7 +10,7 @@ class QThread;
 
 namespace qb {
 
-class PlaybackEngine;
+class PlaybackWorker;
 
 // The thread that every player decodes and feeds its output on. Started by the first player
 // that gets a source, and ended when the last holder lets go of it.
@@ -68,9 +68,9 @@ signals:
     void started();
 
 private:
-    friend class PlaybackEngine; // answers through the on… calls
-    PlaybackEngine& engine();
-    // Runs work on the audio thread with the engine.
+    friend class PlaybackWorker; // answers through the on… calls
+    PlaybackWorker& worker();
+    // Runs work on the audio thread with the worker.
     template <typename F> void post(F&& work);
     void onOpened(int generation, qint64 durationMs, qsizetype heldBytes);
     void onFailed(int generation, const QString& error);
@@ -78,7 +78,7 @@ private:
     void onStarted(int generation);
 
     std::shared_ptr<AudioThread> _thread;
-    PlaybackEngine* _engine = nullptr; // lives on the audio thread
+    PlaybackWorker* _worker = nullptr; // lives on the audio thread
     int _generation = 0;               // of the source; older answers are ignored
     QString _path;
     bool _quietFailures = false; // preloading

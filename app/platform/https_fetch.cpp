@@ -177,4 +177,17 @@ void fetchHttps(QNetworkAccessManager& network, const QUrl& url, const QSslConfi
     new FetchRequest(reply, limits, std::move(done), context);
 }
 
+std::optional<QUrl> httpsUrlOnHost(const QString& setting, QLatin1StringView path) {
+    const bool hasScheme = setting.contains(QLatin1String("://"));
+    QUrl url(hasScheme ? setting : QStringLiteral("https://") + setting, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty() ||
+        !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
+        return std::nullopt;
+    QString base = url.path();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    url.setPath(base + path);
+    return url;
+}
+
 } // namespace qb

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QByteArray>
 #include <QSslConfiguration>
@@ -31,6 +32,11 @@ struct FetchResult {
     QByteArray body;
     QString error;
 };
+
+// The address of a path on a host the user set: "host", "host:port", "https://host/base" and
+// the like. Empty for anything but a plain HTTPS address (another scheme, user information, a
+// query or a fragment). Trailing slashes of the setting's own path are dropped.
+std::optional<QUrl> httpsUrlOnHost(const QString& setting, QLatin1StringView path);
 
 // One GET over HTTPS that is trusted only as far as it is bounded: HTTPS all the way (a
 // redirect that leaves HTTPS fails), a capped body, one deadline for everything. `done` runs

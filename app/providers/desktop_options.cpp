@@ -25,9 +25,6 @@ bool DesktopOptions::keepRunningInTray() const {
 bool DesktopOptions::notifications() const {
     return get(kNotificationsKey, true);
 }
-void DesktopOptions::setTrayIcon(bool on) {
-    set(kTrayIconKey, on);
-}
 void DesktopOptions::setKeepRunningInTray(bool on) {
     set(kKeepRunningInTrayKey, on);
 }

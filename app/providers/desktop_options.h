@@ -22,7 +22,6 @@ public:
     bool trayIcon() const;
     bool keepRunningInTray() const;
     bool notifications() const;
-    void setTrayIcon(bool on);
     void setKeepRunningInTray(bool on);
     void setNotifications(bool on);
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/clock.h"
-#include "platform/day_watcher.h"
 #include "platform/logger.h"
-#include "platform/time_service.h"
+#include "providers/day_watcher.h"
 #include "providers/preference_store.h"
+#include "providers/time_service.h"
 
 #include <optional>
 #include <utility>

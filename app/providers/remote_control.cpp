@@ -7,9 +7,10 @@ RemoteControl::RemoteControl(TimerProvider& timer, SettingsProvider& settings, A
     : QObject(parent), _timer(timer), _settings(settings), _audio(audio), _instance(instance) {
     connect(&_instance, &SingleInstance::commandRequested, this,
             [this](RemoteCommand command) { run(command); });
-    // The engine may notify every 16 ms while running: then the status is worked out (the day's
-    // count reads the local date) only when the second, the state or the kind moved. A stopped
-    // engine notifies only on real changes, such as a new day.
+    // The timer may notify several times a second while running (as often as a view asks for
+    // progress): the status is worked out (the day's count reads the local date) only when the
+    // second, the state or the kind moved. A stopped timer notifies only on real changes, such
+    // as a new day.
     connect(&_timer, &TimerProvider::changed, this, [this] {
         const Glance now{_timer.remainingSeconds(), _timer.isRunning(), _timer.isBreak(),
                          _timer.totalSeconds()};

@@ -19,7 +19,7 @@ class SessionNotices final : public QObject {
     Q_OBJECT
 public:
     // Later than this after its end time, a session ended while the computer was asleep: the
-    // engine looks every 16 ms while it runs.
+    // timer looks at least once a second while it runs.
     static constexpr qint64 kAsleepAfterMs = 30'000;
 
     // All must outlive this object.
@@ -29,7 +29,7 @@ public:
     // Whether the window is shown and has the focus; set by the views (nobody looks until then).
     std::function<bool()> userIsLooking;
 
-    // The notice for the session that just ended, from the engine's state after the switch.
+    // The notice for the session that just ended, from the timer's state after the switch.
     static Notice noticeFor(const TimerProvider& timer, const S& strings, bool wasBreak);
 
 private:

@@ -25,7 +25,7 @@ SessionRecorder::~SessionRecorder() {
     _timer.onComplete = nullptr;
 }
 
-void SessionRecorder::_applyDurations() {
+void SessionRecorder::applyDurations() {
     _timer.setUserDurations(_settings.focusDuration(), _settings.breakDuration(),
                             _settings.longBreakInterval(), _settings.longBreakDuration());
 }
@@ -34,10 +34,10 @@ void SessionRecorder::registerTimerCallbacks() {
     if (_registered)
         return;
     _registered = true;
-    _applyDurations();
+    applyDurations();
     _timer.onStart = [this] {
         // Each new session takes the lengths configured when it starts.
-        _applyDurations();
+        applyDurations();
         _audio.prepareAlert();
         if (!_timer.isBreak())
             _audio.startAmbientSound();
@@ -47,7 +47,7 @@ void SessionRecorder::registerTimerCallbacks() {
             _audio.pauseAmbientSound();
     };
     _timer.onComplete = [this] {
-        // Called before the engine moves on, so isBreak still tells the finished session.
+        // Called before the timer moves on, so isBreak still tells the finished session.
         const bool wasBreak = _timer.isBreak();
         if (!wasBreak)
             _audio.stopAmbientSound();
@@ -64,10 +64,10 @@ void SessionRecorder::recordCompletedSession(bool wasBreak) {
     _history.addPomodoro(category);
     // The length of the session that ran, not the focus length set now.
     _history.addFocusTime(qint64(_timer.finishedSessionSeconds()) * 1000, category);
-    QMetaObject::invokeMethod(this, &SessionRecorder::_finishRecording, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &SessionRecorder::finishRecording, Qt::QueuedConnection);
 }
 
-void SessionRecorder::_finishRecording() {
+void SessionRecorder::finishRecording() {
     _completed.increment();
     const QList<Achievement> unlocked = _achievements.checkAchievements();
     if (!unlocked.isEmpty())

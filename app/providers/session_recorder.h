@@ -12,7 +12,7 @@
 
 namespace qb {
 
-// What a focus session does beyond the timer itself. It gives the engine its three callbacks:
+// What a focus session does beyond the timer itself. It gives the timer its three callbacks:
 // each session starts with the current category's lengths, the ambient sound follows focus
 // sessions (start, pause, fade at the end) and every session ends with the alert. A finished
 // focus session is counted for the achievements and recorded in the history under the current
@@ -28,17 +28,17 @@ public:
     SessionRecorder(TimerProvider& timer, SettingsProvider& settings, HistoryProvider& history,
                     AchievementsProvider& achievements, AudioProvider& audio,
                     PreferenceStore& prefs, QObject* parent = nullptr);
-    // Takes the callbacks back from the engine.
+    // Takes the callbacks back from the timer.
     ~SessionRecorder() override;
 
-    // Hands the engine the current lengths and assigns its callbacks; only the first call
+    // Hands the timer the current lengths and assigns its callbacks; only the first call
     // counts.
     void registerTimerCallbacks();
     bool isRegistered() const { return _registered; }
 
     // Records a session that has just finished; after a break nothing happens. The counting and
     // the history entries happen at once, the rest on the next turn of the event loop (the
-    // engine is still finishing its own completion).
+    // timer is still finishing its own completion).
     void recordCompletedSession(bool wasBreak);
 
     // All focus sessions completed so far ("totalCompletedSessions"; absent reads as 0).
@@ -61,8 +61,8 @@ signals:
     void saveStateChanged();
 
 private:
-    void _applyDurations();
-    void _finishRecording();
+    void applyDurations();
+    void finishRecording();
 
     TimerProvider& _timer;
     SettingsProvider& _settings;

@@ -335,15 +335,15 @@ void SoundLibrary::addSound() {
     try {
         _picker.pickFile(kPickerExtensions, [self](const FilePickResult& picked) {
             if (self)
-                self->_finishAddSound(picked);
+                self->finishAddSound(picked);
         });
     } catch (const std::exception& e) {
         _log.line(QStringLiteral("Error adding sound: ") + errorText(e));
-        _endAddSound();
+        endAddSound();
     }
 }
 
-void SoundLibrary::_endAddSound() {
+void SoundLibrary::endAddSound() {
     _adding = false;
     emit addSoundFinished();
 }
@@ -423,19 +423,19 @@ CopyOutcome copyUserSound(const QString& picked, const QString& dir, const QStri
 }
 } // namespace
 
-void SoundLibrary::_finishAddSound(const FilePickResult& picked) {
+void SoundLibrary::finishAddSound(const FilePickResult& picked) {
     try {
         if (!picked.error.isEmpty())
             throw FileError(picked.error);
         if (picked.path.isEmpty()) {
-            _endAddSound();
+            endAddSound();
             return;
         }
         const QString pickedName = picked.name.isEmpty() ? lastComponent(picked.path) : picked.name;
         _log.line(QStringLiteral("Selected file: ") + pickedName + QStringLiteral(", path: ") +
                   picked.path);
         if (!_soundsDir) {
-            _endAddSound();
+            endAddSound();
             return;
         }
         const Manifest manifest = _loadSoundsManifest();
@@ -458,14 +458,14 @@ void SoundLibrary::_finishAddSound(const FilePickResult& picked) {
                 _log.line(QStringLiteral("Error adding sound: ") + outcome.error);
                 if (outcome.refused)
                     emit soundRefused(name);
-                _endAddSound();
+                endAddSound();
                 return;
             }
             _picker.clearTemporaryFiles();
             _log.line(QStringLiteral("Cleared file picker temporary cache"));
             _loadSounds();
             emit soundAdded(idOf(withoutExtension(name)));
-            _endAddSound();
+            endAddSound();
         });
         QThreadPool::globalInstance()->start(
             [promise, path = picked.path, dir = *_soundsDir, name, builtIns] {
@@ -475,7 +475,7 @@ void SoundLibrary::_finishAddSound(const FilePickResult& picked) {
             });
     } catch (const std::exception& e) {
         _log.line(QStringLiteral("Error adding sound: ") + errorText(e));
-        _endAddSound();
+        endAddSound();
     }
 }
 

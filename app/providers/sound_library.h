@@ -98,8 +98,8 @@ private:
     bool _setupSoundsDirectory(QString& error);
     bool _copyDefaultSounds(QString& error);
     void _loadSounds();
-    void _finishAddSound(const FilePickResult& picked);
-    void _endAddSound();
+    void finishAddSound(const FilePickResult& picked);
+    void endAddSound();
 
     PreferenceStore& _prefs;
     Logger& _log;

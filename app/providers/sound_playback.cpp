@@ -18,8 +18,8 @@ SoundPlayback::SoundPlayback(PreferenceStore& prefs, Logger& log, AudioPlayerFac
     : QObject(parent), _prefs(prefs), _log(log), _library(library),
       _ambientPlayer(players.create()), _notificationPlayer(players.create()) {
     _fadeTimer.setSingleShot(true);
-    connect(&_fadeTimer, &QTimer::timeout, this, &SoundPlayback::_fadeStep);
-    connect(_ambientPlayer.get(), &AudioPlayer::failed, this, &SoundPlayback::_onAmbientFailed);
+    connect(&_fadeTimer, &QTimer::timeout, this, &SoundPlayback::fadeStep);
+    connect(_ambientPlayer.get(), &AudioPlayer::failed, this, &SoundPlayback::onAmbientFailed);
     connect(_notificationPlayer.get(), &AudioPlayer::failed, this, [this](const QString& error) {
         _log.line(QStringLiteral("Error playing notification sound: ") + error);
     });
@@ -100,7 +100,7 @@ bool SoundPlayback::_loadAndPlay(const QString& id) {
         std::find_if(sounds.begin(), sounds.end(), [&](const SoundItem& s) { return s.id == id; });
     const SoundItem& item = it != sounds.end() ? *it : sounds.first();
     // A new load takes over from a fade that is still running.
-    _cancelFade();
+    cancelFade();
     try {
         _log.line(QStringLiteral("Loading audio: ") + item.filePath);
         _ambientPlayer->stop();
@@ -118,7 +118,7 @@ bool SoundPlayback::_loadAndPlay(const QString& id) {
     return true;
 }
 
-void SoundPlayback::_onAmbientFailed(const QString& error) {
+void SoundPlayback::onAmbientFailed(const QString& error) {
     _log.line(QStringLiteral("Error playing audio: ") + error);
     _isPlaying = false;
     emit changed();
@@ -136,7 +136,7 @@ bool SoundPlayback::startAmbientSound() {
         } catch (const std::exception&) {
             return false;
         }
-        _cancelFade();
+        cancelFade();
         _isPlaying = true;
     } else {
         _playingSoundId = _selectedSoundId;
@@ -188,7 +188,7 @@ void SoundPlayback::stopAmbientSound() {
     if (_isPlaying || playerPlaying) {
         _log.line(QStringLiteral("Starting fade out..."));
         _fadeStepIndex = kFadeSteps;
-        _fadeStep();
+        fadeStep();
         return;
     }
     // A paused loop is silent already; letting go of it frees its decoded audio.
@@ -206,50 +206,50 @@ void SoundPlayback::stopAmbientSound() {
 
 // One step of the fade: check the player, set the next volume, wait. After the wait that
 // follows silence, the fade ends.
-void SoundPlayback::_fadeStep() {
+void SoundPlayback::fadeStep() {
     if (!_fadeStepIndex || !_ambientPlayer)
         return;
     const int i = *_fadeStepIndex;
     if (i < 0) {
-        _finishFade();
+        finishFade();
         return;
     }
     try {
         if (!_ambientPlayer->isPlaying()) {
-            _finishFade();
+            finishFade();
             return;
         }
         _ambientPlayer->setVolume(_volume * i / kFadeSteps);
     } catch (const std::exception& e) {
         _log.line(QStringLiteral("Error during fade out: ") + errorText(e));
-        _stopQuietly();
-        _endFade();
+        stopQuietly();
+        endFade();
         return;
     }
     _fadeStepIndex = i - 1;
     _fadeTimer.start(kFadeStepMs);
 }
 
-void SoundPlayback::_finishFade() {
+void SoundPlayback::finishFade() {
     try {
         _ambientPlayer->stop();
         // The next load plays at the chosen level.
         _ambientPlayer->setVolume(_volume);
     } catch (const std::exception& e) {
         _log.line(QStringLiteral("Error during fade out: ") + errorText(e));
-        _stopQuietly();
+        stopQuietly();
     }
-    _endFade();
+    endFade();
 }
 
-void SoundPlayback::_stopQuietly() {
+void SoundPlayback::stopQuietly() {
     try {
         _ambientPlayer->stop();
     } catch (const std::exception&) {
     }
 }
 
-void SoundPlayback::_endFade() {
+void SoundPlayback::endFade() {
     _fadeTimer.stop();
     _fadeStepIndex.reset();
     _isPlaying = false;
@@ -257,7 +257,7 @@ void SoundPlayback::_endFade() {
     emit changed();
 }
 
-void SoundPlayback::_cancelFade() {
+void SoundPlayback::cancelFade() {
     if (!_fadeStepIndex)
         return;
     _fadeTimer.stop();

@@ -76,14 +76,14 @@ private:
     const SoundPlayback& withPreferences() const;
     void _savePreferences();
     bool _loadAndPlay(const QString& id);
-    void _fadeStep();
-    void _finishFade();
+    void fadeStep();
+    void finishFade();
     // A stop whose failure has already been reported.
-    void _stopQuietly();
+    void stopQuietly();
     // Nothing plays any more: the end of every fade, whether it ran out or failed.
-    void _endFade();
-    void _cancelFade();
-    void _onAmbientFailed(const QString& error);
+    void endFade();
+    void cancelFade();
+    void onAmbientFailed(const QString& error);
 
     PreferenceStore& _prefs;
     Logger& _log;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/clock.h"
-#include "platform/day_watcher.h"
 #include "platform/keep_awake.h"
+#include "providers/day_watcher.h"
 #include "providers/preference_store.h"
 
 #include <functional>
@@ -59,7 +59,7 @@ public:
     void dispose();
 
     // How often someone needs the progress between whole seconds while a session runs: the
-    // ring, in sight, names the time its arms take to move by one drawn step. The engine
+    // ring, in sight, names the time its arms take to move by one drawn step. The timer
     // notifies at least that often (never more than every kTickMs) and whenever the shown second
     // changes or the session ends; with 0, nobody watches and it wakes once a second. kTickMs
     // until told otherwise. While running, a new step notifies at once, so a view coming back
@@ -81,7 +81,7 @@ public:
 
 signals:
     void changed();
-    // A session ran to its end (after changed(): the engine already shows what comes next).
+    // A session ran to its end (after changed(): the timer already shows what comes next).
     void sessionFinished(bool wasBreak);
 
 private:

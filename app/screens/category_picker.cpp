@@ -4,11 +4,11 @@
 #include "providers/appearance_controller.h"
 #include "providers/settings_provider.h"
 #include "providers/timer_provider.h"
-#include "sheet_support.h"
 #include "widgets/kit/controls.h"
 #include "widgets/kit/flow_layout.h"
 #include "widgets/kit/icon_font.h"
 #include "widgets/kit/modal_layer.h"
+#include "widgets/kit/view_support.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

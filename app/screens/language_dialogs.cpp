@@ -5,11 +5,11 @@
 #include "picker_rules.h"
 #include "providers/settings_provider.h"
 #include "settings_sheet.h"
-#include "sheet_support.h"
 #include "widgets/kit/controls.h"
 #include "widgets/kit/icon_font.h"
 #include "widgets/kit/modal_layer.h"
 #include "widgets/kit/scroll_list.h"
+#include "widgets/kit/view_support.h"
 
 #include <QApplication>
 #include <QLabel>

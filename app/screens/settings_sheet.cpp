@@ -5,12 +5,12 @@
 #include "providers/appearance_controller.h"
 #include "providers/settings_provider.h"
 #include "providers/timer_provider.h"
-#include "sheet_support.h"
 #include "widgets/kit/controls.h"
 #include "widgets/kit/flow_layout.h"
 #include "widgets/kit/icon_font.h"
 #include "widgets/kit/modal_layer.h"
 #include "widgets/kit/scroll_list.h"
+#include "widgets/kit/view_support.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -137,7 +137,7 @@ void SettingsSheet::openDuration(Row row) {
         title = s.focusDuration();
         current = settings->focusDuration();
         choices = DurationChoices::minutes();
-        // Only the focus length reaches the engine at once; the others at the next start.
+        // Only the focus length reaches the timer at once; the others at the next start.
         apply = [settings, timer](int v) {
             settings->setFocusDuration(v);
             timer->setDuration(v);

@@ -1,5 +1,7 @@
 #include "timer_screen.h"
 
+#include "root/quibora_app.h"
+
 #include "screens/rate_dialog.h"
 #include "widgets/update_banner.h"
 
@@ -69,20 +71,41 @@ QWidget* buttonRow(std::initializer_list<QWidget*> buttons, QWidget* parent) {
 
 } // namespace
 
-TimerScreen::TimerScreen(AppearanceController& appearance, TimerProvider& timer,
-                         SettingsProvider& settings, HistoryProvider& history,
-                         AchievementsProvider& achievements, AudioProvider& audio,
-                         SessionRecorder& recorder, UpdateChecker& updates, RatingPrompt& rating,
-                         const QIcon& logo, WindowManager& windowManager,
+TimerScreen::Stores TimerScreen::Stores::of(QuiboraApp& app) {
+    return {app.appearance(),      app.timer(),         app.settings(),
+            app.history(),         app.achievements(),  app.audio(),
+            app.sessionRecorder(), app.updateChecker(), app.ratingPrompt()};
+}
+
+TimerScreen::TimerScreen(const Stores& stores, const QIcon& logo, WindowManager& windowManager,
                          DisplayEnumerator& displays, QWidget* parent)
-    : QWidget(parent), _appearance(appearance),
-      _systemLanguages([] { return QLocale::system().uiLanguages(); }), _timer(timer),
-      _settings(settings), _history(history), _achievements(achievements), _audio(audio),
-      _recorder(recorder), _updates(updates), _rating(rating), _logo(logo),
-      _windowManager(windowManager), _displays(displays) {
+    : QWidget(parent), _appearance(stores.appearance),
+      _systemLanguages([] { return QLocale::system().uiLanguages(); }), _timer(stores.timer),
+      _settings(stores.settings), _history(stores.history), _achievements(stores.achievements),
+      _audio(stores.audio), _recorder(stores.recorder), _updates(stores.updates),
+      _rating(stores.rating), _logo(logo), _windowManager(windowManager), _displays(displays) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    buildCentre();
+    buildTopRow();
+    buildBottomAndOverlays();
+    followStores();
+    followWindow();
 
+    // The face and the chip start stopped and in focus; the timer may already be elsewhere.
+    applySessionState();
+    _maximiseLater.setSingleShot(true);
+    _maximiseLater.setInterval(kFullscreenPauseMs);
+    connect(&_maximiseLater, &QTimer::timeout, this, [this] { _windowManager.maximize(); });
+    applyColors();
+    applyTexts();
+    onStoresChanged();
+    onTimerChanged();
+    showBottomChip(false);
+    _checkDisplayCount();
+}
+
+void TimerScreen::buildCentre() {
     // Centre: the mascot square and the session counter, scrollable in a low window.
     _centre = new QWidget;
     _scroll = makeScrollList(_centre, this);
@@ -99,7 +122,9 @@ TimerScreen::TimerScreen(AppearanceController& appearance, TimerProvider& timer,
     _face->setOnTap([this] { _timer.toggleTimer(); });
     _face->setOnLongPress([this] { onFaceLongPress(); });
     _counter = new PomodoroCounter(_centre);
+}
 
+void TimerScreen::buildTopRow() {
     // Top centre: streak and category.
     _chipColumn = new QWidget(this);
     auto* chips = new QVBoxLayout(_chipColumn);
@@ -128,7 +153,9 @@ TimerScreen::TimerScreen(AppearanceController& appearance, TimerProvider& timer,
     connect(_monitorButton, &IconButton::clicked, this, &TimerScreen::_showMonitorPicker);
     connect(_fullscreenButton, &IconButton::clicked, this, &TimerScreen::_toggleFullscreen);
     connect(_settingsButton, &IconButton::clicked, this, &TimerScreen::_showSettingsSheet);
+}
 
+void TimerScreen::buildBottomAndOverlays() {
     // Bottom: the break chip or the sound control, and the key hints.
     _bottomSlot = new CrossFadeSlot(kCrossFadeMs, this);
     _hints = new WrappedText(kHintsPx, this);
@@ -140,10 +167,12 @@ TimerScreen::TimerScreen(AppearanceController& appearance, TimerProvider& timer,
     // above it the notice that changes are not being saved.
     _updateBanner = new UpdateBanner(_updates, _appearance, this);
     _saveNotice = new SaveNotice(this);
-    connect(&_recorder, &SessionRecorder::saveStateChanged, this, &TimerScreen::_showSaveState);
-    connect(&_audio.library(), &SoundLibrary::soundRefused, this, &TimerScreen::_showSoundRefused);
-    connect(&_audio, &AudioProvider::chosenSoundMissing, this, &TimerScreen::_showSoundMissing);
+    connect(&_recorder, &SessionRecorder::saveStateChanged, this, &TimerScreen::showSaveState);
+    connect(&_audio.library(), &SoundLibrary::soundRefused, this, &TimerScreen::showSoundRefused);
+    connect(&_audio, &AudioProvider::chosenSoundMissing, this, &TimerScreen::showSoundMissing);
+}
 
+void TimerScreen::followStores() {
     // Follow the stores. The timer notifies on every tick: that path stays narrow.
     connect(&_timer, &TimerProvider::changed, this, &TimerScreen::onTimerChanged);
     connect(&_settings, &SettingsProvider::changed, this, &TimerScreen::onStoresChanged);
@@ -155,18 +184,20 @@ TimerScreen::TimerScreen(AppearanceController& appearance, TimerProvider& timer,
             &TimerScreen::_showAchievementToast);
     connect(&_recorder, &SessionRecorder::focusSessionRecorded, this,
             &TimerScreen::_checkRatePrompt);
+}
 
+void TimerScreen::followWindow() {
     // Window events, display changes and the application's return to the foreground.
     connect(&_windowManager, &WindowManager::enteredFullScreen, this, [this] {
         setFullscreenFlag(true);
-        _focusBack();
+        focusBack();
     });
     connect(&_windowManager, &WindowManager::leftFullScreen, this, [this] {
         setFullscreenFlag(false);
-        _focusBack();
+        focusBack();
     });
-    connect(&_windowManager, &WindowManager::restored, this, &TimerScreen::_focusBack);
-    connect(&_windowManager, &WindowManager::focused, this, &TimerScreen::_focusBack);
+    connect(&_windowManager, &WindowManager::restored, this, &TimerScreen::focusBack);
+    connect(&_windowManager, &WindowManager::focused, this, &TimerScreen::focusBack);
     connect(&_displays, &DisplayEnumerator::displaysChanged, this,
             &TimerScreen::_checkDisplayCount);
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -175,20 +206,8 @@ TimerScreen::TimerScreen(AppearanceController& appearance, TimerProvider& timer,
                     if (state != Qt::ApplicationActive)
                         return;
                     _checkDisplayCount();
-                    _focusBack();
+                    focusBack();
                 });
-
-    // The face and the chip start stopped and in focus; the timer may already be elsewhere.
-    applySessionState();
-    _maximiseLater.setSingleShot(true);
-    _maximiseLater.setInterval(kFullscreenPauseMs);
-    connect(&_maximiseLater, &QTimer::timeout, this, [this] { _windowManager.maximize(); });
-    applyColors();
-    applyTexts();
-    onStoresChanged();
-    onTimerChanged();
-    showBottomChip(false);
-    _checkDisplayCount();
 }
 
 TimerScreen::~TimerScreen() = default;
@@ -211,12 +230,12 @@ void TimerScreen::afterFirstFrame() {
     if (_firstFrameDone)
         return;
     _firstFrameDone = true;
-    _showSaveState();
+    showSaveState();
     _achievements.checkEarlyBird();
     _registerTimerCallback();
     _checkFirstLaunch();
     _updateBanner->checkForUpdate();
-    _focusBack();
+    focusBack();
 }
 
 void TimerScreen::_registerTimerCallback() {
@@ -372,7 +391,7 @@ void TimerScreen::_showMonitorPicker() {
     });
 }
 
-void TimerScreen::_focusBack() {
+void TimerScreen::focusBack() {
     // After the current event has been handled (and the frame drawn), not in the middle of it.
     QTimer::singleShot(0, this, [this] { ModalLayer::focusScreen(this); });
 }
@@ -385,7 +404,7 @@ void TimerScreen::_showAchievementToast(const Achievement& achievement) {
                   kToastMs);
 }
 
-void TimerScreen::_showSaveState() {
+void TimerScreen::showSaveState() {
     const S& s = _appearance.strings();
     QString message;
     if (!_recorder.changesAreSaved())
@@ -395,15 +414,15 @@ void TimerScreen::_showSaveState() {
     _saveNotice->setProblem(message, message.isEmpty() ? QString() : _recorder.dataFolder());
 }
 
-void TimerScreen::_showSoundRefused(const QString& fileName) {
-    _showNotice(_appearance.strings().soundNotPlayable(fileName));
+void TimerScreen::showSoundRefused(const QString& fileName) {
+    showNotice(_appearance.strings().soundNotPlayable(fileName));
 }
 
-void TimerScreen::_showSoundMissing(const QString& playingInstead) {
-    _showNotice(_appearance.strings().soundFileMissing(playingInstead));
+void TimerScreen::showSoundMissing(const QString& playingInstead) {
+    showNotice(_appearance.strings().soundFileMissing(playingInstead));
 }
 
-void TimerScreen::_showNotice(const QString& message) {
+void TimerScreen::showNotice(const QString& message) {
     const AppColors& colors = _appearance.colors();
     QLabel* text = makeText(message, kNoticePx, rgba(colors.text));
     text->setWordWrap(true);
@@ -420,20 +439,20 @@ void TimerScreen::onTimerChanged() {
     _face->setSeconds(timer.formattedSeconds());
     if (timer.isRunning() != _shownRunning || timer.isBreak() != _shownBreak)
         onSessionStateChanged();
-    // A new session length changes the step; the engine ignores a step it already has.
+    // A new session length changes the step; the timer ignores a step it already has.
     planProgressTicks();
 }
 
 void TimerScreen::setSeen(bool seen) {
     _seen = seen;
-    // Before the ring is back in sight: the engine then brings the progress up to now.
+    // Before the ring is back in sight: the timer then brings the progress up to now.
     planProgressTicks();
     _ring->setSeen(seen);
     _face->setSeen(seen);
 }
 
 void TimerScreen::planProgressTicks() {
-    // The engine need not wake more often than the ring's arms move by a drawn step, nor at
+    // The timer need not wake more often than the ring's arms move by a drawn step, nor at
     // all between the seconds while nobody sees them.
     const int total = _timer.totalSeconds();
     const double steps = _ring->drawnSteps();
@@ -510,7 +529,7 @@ void TimerScreen::applyTexts() {
     const S& s = _appearance.strings();
     _saveNotice->setDismissName(s.dismiss());
     if (_firstFrameDone)
-        _showSaveState();
+        showSaveState();
     _streak->setLabel(s.dayStreak(_history.currentStreak()));
     // Names for screen readers: the catalog's texts, for the icon-only buttons too.
     _settingsButton->setAccessibleName(s.settings());
@@ -534,19 +553,22 @@ void TimerScreen::placeChildren() {
     // Placed when shown; before that the size is not yet the window's.
     if (!isVisible())
         return;
-    const int w = width();
-    const int h = height();
-    const Qt::LayoutDirection dir = layoutDirection();
-    const QRect all = rect();
-    const auto place = [&](QWidget* widget, const QRect& logical) {
-        widget->setGeometry(QStyle::visualRect(dir, all, logical));
-    };
+    const int bandTop = placeTopRow() + kChipSpacing;
+    const int bandBottom = std::max(bandTop, placeBottom() - kChipSpacing);
+    placeCentre(QRect(0, bandTop, width(), bandBottom - bandTop));
+}
 
+void TimerScreen::placeLogical(QWidget* widget, const QRect& logical) {
+    widget->setGeometry(QStyle::visualRect(layoutDirection(), rect(), logical));
+}
+
+int TimerScreen::placeTopRow() {
+    const int w = width();
     // Corners: the close and achievements buttons at the start, the window buttons at the end.
     const QSize left = _leftButtons->sizeHint();
     const QSize right = _rightButtons->sizeHint();
-    place(_leftButtons, QRect(QPoint(kEdgeMargin, kEdgeMargin), left));
-    place(_rightButtons, QRect(QPoint(w - kEdgeMargin - right.width(), kEdgeMargin), right));
+    placeLogical(_leftButtons, QRect(QPoint(kEdgeMargin, kEdgeMargin), left));
+    placeLogical(_rightButtons, QRect(QPoint(w - kEdgeMargin - right.width(), kEdgeMargin), right));
 
     // Top centre; below the corner buttons when the window is too narrow for one row.
     const QSize chips = _chipColumn->sizeHint();
@@ -556,9 +578,14 @@ void TimerScreen::placeChildren() {
                                w - kEdgeMargin - right.width() - (chipsLeft + chips.width()));
     if (spare < kButtonSpacing)
         chipsTop += std::max(left.height(), right.height()) + kChipSpacing;
-    place(_chipColumn, QRect(QPoint(chipsLeft, chipsTop), chips));
+    placeLogical(_chipColumn, QRect(QPoint(chipsLeft, chipsTop), chips));
+    return chipsTop + chips.height();
+}
 
-    // Bottom: at most a quarter of the height, anchored to the bottom edge.
+int TimerScreen::placeBottom() {
+    // At most a quarter of the height, anchored to the bottom edge.
+    const int w = width();
+    const int h = height();
     const int bottomWidth = std::max(0, w - 2 * kEdgeMargin);
     const int hintsHeight = _hints->heightForWidth(bottomWidth);
     const int budget = h / 4;
@@ -567,12 +594,16 @@ void TimerScreen::placeChildren() {
     const int hintsTop = h - kEdgeMargin - hintsHeight;
     _hints->setGeometry(kEdgeMargin, hintsTop, bottomWidth, hintsHeight);
     const int slotWidth = std::min(slotHint.width(), w);
-    place(_bottomSlot,
-          QRect((w - slotWidth) / 2, hintsTop - kHintsGap - slotHeight, slotWidth, slotHeight));
+    const int slotTop = hintsTop - kHintsGap - slotHeight;
+    placeLogical(_bottomSlot, QRect((w - slotWidth) / 2, slotTop, slotWidth, slotHeight));
+    return slotTop;
+}
 
-    // Centre: the mascot square with the counter 30 px below, centred in the band between the
-    // top and the bottom controls, and scrolling when the band is too low for it.
-    const int side = mascotSide(h);
+void TimerScreen::placeCentre(const QRect& band) {
+    // The mascot square with the counter 30 px below, centred in the band between the top and
+    // the bottom controls, and scrolling when the band is too low for it.
+    const int w = width();
+    const int side = mascotSide(height());
     _ring->setSize(side);
     _face->setSize(side);
     planProgressTicks();
@@ -581,9 +612,6 @@ void TimerScreen::placeChildren() {
     _face->setGeometry(0, 0, side, side);
     const QSize counter = _counter->sizeHint();
     const int contentHeight = side + kCounterGap + counter.height();
-    const int bandTop = chipsTop + chips.height() + kChipSpacing;
-    const int bandBottom = std::max(bandTop, hintsTop - kHintsGap - slotHeight - kChipSpacing);
-    const QRect band(0, bandTop, w, bandBottom - bandTop);
     _scroll->setGeometry(band);
     const bool scrolls = contentHeight > band.height();
     const int centreWidth = scrolls ? w - _scroll->verticalScrollBar()->sizeHint().width() : w;

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "engagement/rating_prompt.h"
+#include "engagement/update_checker.h"
 #include "l10n/app_localizations.h"
 #include "platform/display_enumerator.h"
-#include "platform/update_checker.h"
 #include "platform/window_manager.h"
 #include "providers/achievements_provider.h"
 #include "providers/appearance_controller.h"
 #include "providers/audio_provider.h"
 #include "providers/history_provider.h"
-#include "providers/rating_prompt.h"
 #include "providers/session_recorder.h"
 #include "providers/settings_provider.h"
 #include "providers/timer_provider.h"
@@ -25,6 +25,7 @@ class QScrollArea;
 namespace qb {
 
 class BottomSheet;
+class QuiboraApp;
 class CaptionButtons;
 class CategoryChip;
 class CenteredDialog;
@@ -45,8 +46,9 @@ class WrappedText;
 // commands and shows what the session recorder reports of finished sessions. Sheets open
 // over it.
 //
-// While a session runs the timer notifies every 16 ms; the screen then only hands the new
-// progress and digits to the ring and the face, which repaint what changed on screen.
+// While a session runs the timer notifies when the shown second changes and as often as the
+// screen asks for progress (setProgressStepMs); the screen then only hands the new progress and
+// digits to the ring and the face, which repaint what changed on screen.
 class TimerScreen final : public QWidget {
     Q_OBJECT
 public:
@@ -63,13 +65,25 @@ public:
     static constexpr int kNoticePx = 14;
     static constexpr int kFirstLaunchRetryMs = 100;
 
-    // The stores, the recorder, the window manager and the display enumerator must outlive the
-    // screen.
-    TimerScreen(AppearanceController& appearance, TimerProvider& timer, SettingsProvider& settings,
-                HistoryProvider& history, AchievementsProvider& achievements, AudioProvider& audio,
-                SessionRecorder& recorder, UpdateChecker& updates, RatingPrompt& rating,
-                const QIcon& logo, WindowManager& windowManager, DisplayEnumerator& displays,
-                QWidget* parent = nullptr);
+    // The stores the screen shows and drives, and the recorder and prompts it listens to.
+    struct Stores {
+        AppearanceController& appearance;
+        TimerProvider& timer;
+        SettingsProvider& settings;
+        HistoryProvider& history;
+        AchievementsProvider& achievements;
+        AudioProvider& audio;
+        SessionRecorder& recorder;
+        UpdateChecker& updates;
+        RatingPrompt& rating;
+
+        // All of them from the root.
+        static Stores of(QuiboraApp& app);
+    };
+
+    // The stores, the window manager and the display enumerator must outlive the screen.
+    TimerScreen(const Stores& stores, const QIcon& logo, WindowManager& windowManager,
+                DisplayEnumerator& displays, QWidget* parent = nullptr);
     ~TimerScreen() override;
 
     // The work that runs once after the first frame: the early-bird check, the timer callbacks
@@ -85,7 +99,7 @@ public:
     static int mascotSide(int windowHeight);
 
     // Whether anyone can see the screen's mascot. Unseen, the face and ring take no frames and
-    // the engine wakes only for the seconds; in sight, as often as the ring's arms move a step.
+    // the timer wakes only for the seconds; in sight, as often as the ring's arms move a step.
     void setSeen(bool seen);
 
     // What the screen shows, for tests and probes.
@@ -121,6 +135,13 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // The constructor's steps: the widgets of each region, then what they follow.
+    void buildCentre();
+    void buildTopRow();
+    void buildBottomAndOverlays();
+    void followStores();
+    void followWindow();
+
     // Start-up and the timer's callbacks (the recorder does the work).
     void _registerTimerCallback();
     void _checkFirstLaunch();
@@ -136,7 +157,7 @@ private:
     void _showMonitorPicker();
     void _checkDisplayCount();
     void setFullscreenFlag(bool fullscreen);
-    void _focusBack();
+    void focusBack();
 
     // Sheets and notices.
     void _showSettingsSheet();
@@ -147,19 +168,18 @@ private:
     void _showLanguagePickerDialog(const AppColors& colors);
     void _showAchievementToast(const Achievement& achievement);
     // Shows, updates or hides the notice that changes are not being saved.
-    void _showSaveState();
+    void showSaveState();
     // A picked file that is no sound, or a chosen sound whose file is gone.
-    void _showSoundRefused(const QString& fileName);
-    void _showSoundMissing(const QString& playingInstead);
+    void showSoundRefused(const QString& fileName);
+    void showSoundMissing(const QString& playingInstead);
     // A short notice in the card's colours along the bottom edge.
-    void _showNotice(const QString& message);
+    void showNotice(const QString& message);
     void _showRateDialog();
     BottomSheet* openSheet(QWidget* content, bool fullHeight);
-    BottomSheet* openPlaceholderSheet(std::function<QString(const S&)> title, bool fullHeight);
 
     // Keeping the view in step with the stores.
     void onTimerChanged();
-    // Tells the engine how often the ring needs the progress (see setSeen).
+    // Tells the timer how often the ring needs the progress (see setSeen).
     void planProgressTicks();
     void onSessionStateChanged();
     // Shows the timer's running and break state on the face and the category chip.
@@ -169,6 +189,13 @@ private:
     void applyTexts();
     void showBottomChip(bool animate);
     void placeChildren();
+    // The steps of placeChildren: the top row (returns its bottom), the bottom controls
+    // (returns their top) and the centre in the band between them.
+    int placeTopRow();
+    int placeBottom();
+    void placeCentre(const QRect& band);
+    // A child placed by a rectangle laid out from the leading edge.
+    void placeLogical(QWidget* widget, const QRect& logical);
 
     AppearanceController& _appearance;
     std::function<QStringList()> _systemLanguages;

@@ -1,6 +1,6 @@
 #include "timer_screen_chips.h"
 
-#include "sheet_support.h"
+#include "widgets/kit/view_support.h"
 
 #include "l10n/language_fonts.h"
 #include "widgets/kit/icon_font.h"

@@ -24,22 +24,6 @@ BottomSheet* TimerScreen::openSheet(QWidget* content, bool fullHeight) {
     return sheet;
 }
 
-BottomSheet* TimerScreen::openPlaceholderSheet(std::function<QString(const S&)> title,
-                                               bool fullHeight) {
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
-    QLabel* heading = makeText(QString(), 18, Qt::white, QFont::Bold);
-    column->addWidget(heading);
-    column->addSpacing(160);
-    followColors(content, _appearance, [heading](const AppColors& c) {
-        setTextColor(heading, QColor::fromRgba(c.text));
-    });
-    followLanguage(content, _appearance,
-                   [heading, title](const S& s) { heading->setText(title(s)); });
-    return openSheet(content, fullHeight);
-}
-
 void TimerScreen::_showSettingsSheet() {
     SettingsSheet::open(this, _appearance, _settings, _timer,
                         systemLanguageCode(_systemLanguages()),

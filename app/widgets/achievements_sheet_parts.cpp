@@ -4,7 +4,7 @@
 #include "l10n/language_fonts.h"
 #include "widgets/kit/controls.h"
 #include "widgets/kit/icon_font.h"
-#include "widgets/sheet_support.h"
+#include "widgets/kit/scroll_list.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

@@ -172,35 +172,40 @@ void PomodoroCounter::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(_background);
     p.drawRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
-
     if (showsDots()) {
-        const QImage& sprite = glowSprite();
-        const QSizeF spriteSize = sprite.deviceIndependentSize();
-        const int filled = filledDotCount();
-        for (int i = 0; i < filled; ++i) {
-            const QPointF c = dotRect(i).center();
-            p.drawImage(
-                QPointF(c.x() - spriteSize.width() / 2.0, c.y() - spriteSize.height() / 2.0),
-                sprite);
-        }
-        const QColor open = QColor(255, 255, 255, 128);
-        for (int i = 0; i < dotCount(); ++i) {
-            const QRectF dot = dotRect(i);
-            const bool isFilled = i < filled;
-            if (isFilled) {
-                p.setPen(Qt::NoPen);
-                p.setBrush(_active);
-                p.drawEllipse(dot);
-            }
-            // The border lies inside the dot.
-            const double inset = kDotBorder / 2.0;
-            p.setPen(QPen(isFilled ? _active : open, kDotBorder));
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(dot.adjusted(inset, inset, -inset, -inset));
-        }
+        paintDots(p);
         return;
     }
+    paintCountAndBar(p);
+}
 
+void PomodoroCounter::paintDots(QPainter& p) const {
+    const QImage& sprite = glowSprite();
+    const QSizeF spriteSize = sprite.deviceIndependentSize();
+    const int filled = filledDotCount();
+    for (int i = 0; i < filled; ++i) {
+        const QPointF c = dotRect(i).center();
+        p.drawImage(QPointF(c.x() - spriteSize.width() / 2.0, c.y() - spriteSize.height() / 2.0),
+                    sprite);
+    }
+    const QColor open = QColor(255, 255, 255, 128);
+    for (int i = 0; i < dotCount(); ++i) {
+        const QRectF dot = dotRect(i);
+        const bool isFilled = i < filled;
+        if (isFilled) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(_active);
+            p.drawEllipse(dot);
+        }
+        // The border lies inside the dot.
+        const double inset = kDotBorder / 2.0;
+        p.setPen(QPen(isFilled ? _active : open, kDotBorder));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(dot.adjusted(inset, inset, -inset, -inset));
+    }
+}
+
+void PomodoroCounter::paintCountAndBar(QPainter& p) const {
     const QPointF o = contentOrigin();
     const QSizeF content = contentSize();
     const QFontMetricsF countMetrics(countFont());

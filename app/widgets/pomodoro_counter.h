@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+class QPainter;
+
 namespace qb {
 
 // Today's finished focus sessions against the daily goal: a pill with one dot per session of
@@ -55,6 +57,9 @@ private:
     QSizeF contentSize() const;
     QPointF contentOrigin() const;
     const QImage& glowSprite() const;
+    void paintDots(QPainter& p) const;
+    // The count, the goal and the bar of the day's progress.
+    void paintCountAndBar(QPainter& p) const;
     void changed(bool resized);
 
     int _completed = 0;

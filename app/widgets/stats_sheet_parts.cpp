@@ -3,7 +3,7 @@
 #include "l10n/l10n_helper.h"
 #include "widgets/kit/controls.h"
 #include "widgets/kit/icon_font.h"
-#include "widgets/sheet_support.h"
+#include "widgets/kit/scroll_list.h"
 
 #include <QDate>
 #include <QEvent>

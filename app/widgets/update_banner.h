@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/update_checker.h"
+#include "engagement/update_checker.h"
 #include "providers/appearance_controller.h"
 
 #include <QEasingCurve>

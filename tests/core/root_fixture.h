@@ -1,8 +1,8 @@
 #pragma once
 
-#include "main/quibora_app.h"
 #include "platform/clock.h"
 #include "platform/logger.h"
+#include "root/quibora_app.h"
 
 #include "support/test_support.h"
 #include "unit/audio/audio_fakes.h"

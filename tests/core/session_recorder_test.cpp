@@ -1,7 +1,7 @@
-#include "main/quibora_app.h"
 #include "platform/clock.h"
 #include "platform/logger.h"
 #include "providers/session_recorder.h"
+#include "root/quibora_app.h"
 
 #include "core/root_fixture.h"
 #include "support/test_support.h"
@@ -93,7 +93,7 @@ TEST_F(SessionRecorderTest, TheDailyGoalIsTodaysSessionsAgainstTheCategorysGoal)
     }
 }
 
-TEST_F(SessionRecorderTest, ARecorderThatIsGoneLeavesTheEngineWithoutCallbacks) {
+TEST_F(SessionRecorderTest, ARecorderThatIsGoneLeavesTheTimerWithoutCallbacks) {
     auto recorder =
         std::make_unique<qb::SessionRecorder>(app->timer(), app->settings(), app->history(),
                                               app->achievements(), app->audio(), app->prefs());

@@ -44,7 +44,6 @@ def main():
         qba11y.click(desktop, reader.centre(reader.find("Yoga", role="check box")))
         prefs = app.wait_prefs(lambda p: p.get("currentCategory") == "Yoga")
         assert consistent(prefs), prefs
-        prefs = app.wait_prefs(lambda p: p.get("timerTotalSeconds") == 25 * 60)
         assert reader.absent("Long-press a category to remove it")
 
         # Remove it again: long press, then Remove in the confirmation titled with its name.
@@ -54,11 +53,15 @@ def main():
         prefs = app.wait_prefs(lambda p: p.get("categories") == BUILT_IN)
         assert prefs["currentCategory"] == "Study", prefs  # the first remaining one
         assert consistent(prefs), prefs
-        # The timer had not started: it waits with Study's length, not the removed one's.
-        prefs = app.wait_prefs(lambda p: p.get("timerTotalSeconds") == 10 * 60)
-        assert prefs["timerRemainingSeconds"] == 10 * 60, prefs
+        # The sheet stays open after a removal: Escape closes it (on the screen, Escape would
+        # reset the timer and hide what this checks).
+        reader.find("Long-press a category to remove it")
         app.key("Escape")
-        time.sleep(0.5)
+        assert reader.absent("Long-press a category to remove it")
+        # The timer had not started: it runs Study's length, not the removed one's.
+        app.key("space")
+        prefs = app.wait_prefs(lambda p: "timerEndTime" in p)
+        assert prefs["timerTotalSeconds"] == 10 * 60, prefs
         assert app.close_window() == 0, app.output()
         assert consistent(app.prefs()), app.prefs()
         print("1 passed, 0 failed")

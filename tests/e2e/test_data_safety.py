@@ -36,9 +36,19 @@ def early_start():
             "first_focus", "pomo_10", "early_bird"], prefs
 
 
-def readable(desktop, reader, node):
-    """Whether the accessible's text is drawn on top, legibly: its brightest pixel is nearly
-    white and stands out from its darkest by at least 7:1."""
+def readable(desktop, reader, node, timeout=5):
+    """Whether the accessible's text is drawn on top, legibly, within a few seconds (a notice
+    may fade in): its brightest pixel is nearly white and stands out from its darkest by at
+    least 7:1."""
+    deadline = time.time() + timeout
+    while not drawn_legibly(desktop, reader, node):
+        if time.time() > deadline:
+            return False
+        time.sleep(0.2)
+    return True
+
+
+def drawn_legibly(desktop, reader, node):
     ext = node.queryComponent().getExtents(reader.pyatspi.DESKTOP_COORDS)
     pixel = desktop.screenshot()
     lums = []
@@ -289,7 +299,10 @@ def undecodable_sound():
     seeded = {"isFirstLaunch": False, "locale": "en", "selectedSoundId": "rain"}
 
     def make_broken(app):
-        with open(os.path.join(app.home, "broken.mp3"), "wb") as f:
+        # In the music folder, where the dialog opens.
+        music = os.path.join(app.home, "Music")
+        os.makedirs(music)
+        with open(os.path.join(music, "broken.mp3"), "wb") as f:
             f.write(b"ID3" + bytes(range(256)) * 64)
 
     with qbharness.running_app(prefs=seeded, before_start=make_broken,
@@ -307,7 +320,8 @@ def undecodable_sound():
                           and n.getRoleName() == "text"), None)
         assert field is not None, "no file dialog"
         qba11y.click(desktop, reader.centre(field))
-        desktop.xdotool("type", "--delay", "20", os.path.join(app.home, "broken.mp3"))
+        # The name alone: the field completes typed folders as it goes.
+        desktop.xdotool("type", "--delay", "20", "broken.mp3")
         desktop.xdotool("key", "Return")
         notice = reader.find("“broken.mp3” cannot be played, so your sound stays as it was.",
                              timeout=30)

@@ -43,7 +43,7 @@ def main():
         reader.find("Focus Duration, 50 min")
         app.key("Escape")  # closes the sheet
         assert reader.absent("Focus Duration, 50 min"), "the sheet stayed open"
-        # The engine took it at once: a start now runs a 50-minute session.
+        # The timer took it at once: a start now runs a 50-minute session.
         app.key("space")
         app.wait_prefs(lambda p: p.get("timerTotalSeconds") == 3000 and "timerEndTime" in p)
         app.key("space")

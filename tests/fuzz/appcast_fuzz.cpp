@@ -1,7 +1,7 @@
 // libFuzzer harness for the appcast reader and the version comparison behind it: whatever a feed
 // holds, reading it must end, quickly, without a crash or undefined behaviour.
-#include "platform/appcast.h"
-#include "platform/semver.h"
+#include "engagement/appcast.h"
+#include "engagement/semver.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // its "datetime" field.
 #include "fuzz_support.h"
 
-#include "platform/time_service.h"
+#include "providers/time_service.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray body = qbfuzz::bytes(data, size);

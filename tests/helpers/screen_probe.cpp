@@ -8,13 +8,13 @@
 //                  running <0|1>", once the window has settled
 //   quit
 // It starts by printing "ready" once the window is shown and maximised.
-#include "main/app_root.h"
-#include "main/main_window.h"
-#include "main/quibora_app.h"
 #include "platform/clock.h"
 #include "platform/display_enumerator.h"
 #include "platform/logger.h"
 #include "platform/window_manager.h"
+#include "root/quibora_app.h"
+#include "screens/app_root.h"
+#include "screens/main_window.h"
 #include "screens/monitor_picker.h"
 #include "screens/timer_screen.h"
 #include "widgets/kit/controls.h"

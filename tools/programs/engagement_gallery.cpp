@@ -2,13 +2,13 @@
 // English and in German, Arabic and Japanese in the first theme, into PNG files.
 // Usage: engagement_gallery <output folder> [width height]
 
-#include "main/app_root.h"
-#include "main/quibora_app.h"
 #include "platform/clock.h"
 #include "platform/display_enumerator.h"
 #include "platform/logger.h"
 #include "platform/url_opener.h"
 #include "platform/window_manager.h"
+#include "root/quibora_app.h"
+#include "screens/app_root.h"
 #include "screens/timer_screen.h"
 #include "widgets/quibo_face.h"
 #include "widgets/quibo_ring.h"

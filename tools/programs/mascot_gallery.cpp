@@ -1,7 +1,7 @@
 // Renders the mascot (ring, face and session counter) in many states into PNG files, to look at.
 // Usage: mascot_gallery <output folder>
 
-#include "screens/tray_indicator.h"
+#include "module/tray_indicator.h"
 #include "theme/app_theme.h"
 #include "widgets/pomodoro_counter.h"
 #include "widgets/quibo_face.h"

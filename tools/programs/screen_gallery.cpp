@@ -2,13 +2,13 @@
 // (break, two displays, the monitor chooser, an unlock notice, a small window), into PNG files.
 // Usage: screen_gallery <output folder> [width height]
 
-#include "main/app_root.h"
-#include "main/quibora_app.h"
 #include "platform/clock.h"
 #include "platform/display_enumerator.h"
 #include "platform/logger.h"
 #include "platform/window_manager.h"
+#include "root/quibora_app.h"
 #include "screens/achievement_toast.h"
+#include "screens/app_root.h"
 #include "screens/sound_button.h"
 #include "screens/timer_screen.h"
 #include "widgets/kit/controls.h"

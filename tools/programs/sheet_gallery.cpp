@@ -3,12 +3,12 @@
 // in one theme, and in a narrow and a wide window, into PNG files.
 // Usage: sheet_gallery <output folder>
 
-#include "main/app_root.h"
-#include "main/quibora_app.h"
 #include "platform/clock.h"
 #include "platform/display_enumerator.h"
 #include "platform/logger.h"
 #include "platform/window_manager.h"
+#include "root/quibora_app.h"
+#include "screens/app_root.h"
 #include "screens/timer_screen.h"
 #include "screens/timer_screen_chips.h"
 #include "widgets/kit/controls.h"

@@ -175,13 +175,6 @@ PillChip::PillChip(const QString& text, const AppColors& colors, bool selected, 
     });
 }
 
-void PillChip::setSelected(bool selected) {
-    if (selected == _selected)
-        return;
-    _selected = selected;
-    update();
-}
-
 void PillChip::setColors(const AppColors& colors) {
     if (colors == _colors)
         return;
@@ -563,15 +556,30 @@ void ListTile::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
         p.setOpacity(kDisabledOpacity);
+    paintBackground(p);
+    QRectF content = QRectF(rect()).marginsRemoved(QMarginsF(_padding));
+    if (_leading) {
+        const QRectF box(content.left(), content.center().y() - _leadingSize.height() / 2,
+                         _leadingSize.width(), _leadingSize.height());
+        p.save();
+        _leading(p, visual(box));
+        p.restore();
+        content.setLeft(box.right() + kLeadingGap);
+    }
+    content.setRight(paintRowEnd(p, content));
+    paintTitles(p, content);
+    paintFocusRing(p, rect(), _radius, QColor::fromRgba(_colors.text));
+}
+
+QRectF ListTile::visual(const QRectF& logical) const {
+    return QRectF(QStyle::visualRect(layoutDirection(), rect(), logical.toRect()));
+}
+
+void ListTile::paintBackground(QPainter& p) const {
     const QRectF whole = rect();
-    const Qt::LayoutDirection dir = layoutDirection();
-    const auto visual = [&](const QRectF& logical) {
-        return QRectF(QStyle::visualRect(dir, whole.toRect(), logical.toRect()));
-    };
     QPainterPath shape;
     shape.addRoundedRect(whole, _radius, _radius);
     const QColor white = QColor::fromRgba(_colors.text);
-    const QColor dim = QColor::fromRgba(_colors.textDim);
     if (_fill.isValid())
         p.fillPath(shape, _fill);
     if (_border.isValid() && _borderWidth > 0) {
@@ -594,17 +602,12 @@ void ListTile::paintEvent(QPaintEvent*) {
         p.drawEllipse(_rippleCentre, reach * _rippleGrow, reach * _rippleGrow);
         p.restore();
     }
+}
 
-    QRectF content = whole.marginsRemoved(QMarginsF(_padding));
-    if (_leading) {
-        const QRectF box(content.left(), content.center().y() - _leadingSize.height() / 2,
-                         _leadingSize.width(), _leadingSize.height());
-        p.save();
-        _leading(p, visual(box));
-        p.restore();
-        content.setLeft(box.right() + kLeadingGap);
-    }
-    // The end of the row, from the edge inwards: chevron, trailing glyph, value.
+qreal ListTile::paintRowEnd(QPainter& p, const QRectF& content) const {
+    // From the edge inwards: chevron, trailing glyph, value.
+    const Qt::LayoutDirection dir = layoutDirection();
+    const QColor dim = QColor::fromRgba(_colors.textDim);
     qreal end = content.right();
     if (_chevron) {
         const QRectF box(end - 24, content.center().y() - 12, 24, 24);
@@ -630,13 +633,17 @@ void ListTile::paintEvent(QPaintEvent*) {
                    fm.elidedText(_value, Qt::ElideRight, w + 1));
         end = box.left() - kGap;
     }
+    return end;
+}
+
+void ListTile::paintTitles(QPainter& p, const QRectF& content) const {
     // Title and subtitle, centred together.
     const QFont titleFont = kitFont(_titlePx, _titleWeight);
     const QFontMetricsF tfm(titleFont);
-    const qreal textW = std::max<qreal>(0, end - content.left());
+    const qreal textW = std::max<qreal>(0, content.width());
     qreal y = content.center().y() - textBlockHeight() / 2.0;
     const Qt::Alignment align =
-        Qt::AlignVCenter | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+        Qt::AlignVCenter | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     p.setFont(titleFont);
     p.setPen(_titleColor);
     const QRectF titleBox(content.left(), y, textW, tfm.height());
@@ -646,11 +653,10 @@ void ListTile::paintEvent(QPaintEvent*) {
         const QFontMetricsF sfm(subFont);
         y += tfm.height() + 2;
         p.setFont(subFont);
-        p.setPen(dim);
+        p.setPen(QColor::fromRgba(_colors.textDim));
         p.drawText(visual(QRectF(content.left(), y, textW, sfm.height())), align,
                    sfm.elidedText(_subtitle, Qt::ElideRight, textW));
     }
-    paintFocusRing(p, whole, _radius, white);
 }
 
 void ListTile::mousePressEvent(QMouseEvent* event) {

@@ -72,7 +72,6 @@ public:
     PillChip(const QString& text, const AppColors& colors, bool selected = false,
              QWidget* parent = nullptr);
 
-    void setSelected(bool selected);
     bool isSelected() const { return _selected; }
     void setColors(const AppColors& colors);
     // Corner radius; kFullyRounded (default) makes the ends half circles.
@@ -95,7 +94,7 @@ protected:
 
 private:
     AppColors _colors;
-    bool _selected;
+    const bool _selected;
     int _radius = kFullyRounded;
     int _padX = 16;
     int _padY = 10;
@@ -233,6 +232,12 @@ private:
     static constexpr int kLeadingGap = 16;
 
     int textBlockHeight() const;
+    // A rectangle laid out from the leading edge, where it lies in the reading direction.
+    QRectF visual(const QRectF& logical) const;
+    void paintBackground(QPainter& p) const;
+    // Paints the row's end inside the content; returns where the titles' room ends.
+    qreal paintRowEnd(QPainter& p, const QRectF& content) const;
+    void paintTitles(QPainter& p, const QRectF& content) const;
 
     AppColors _colors;
     QString _subtitle;

@@ -54,16 +54,6 @@ FlowLayout::~FlowLayout() {
         delete item;
 }
 
-void FlowLayout::setHorizontalSpacing(int spacing) {
-    _hSpacing = spacing;
-    invalidate();
-}
-
-void FlowLayout::setVerticalSpacing(int spacing) {
-    _vSpacing = spacing;
-    invalidate();
-}
-
 void FlowLayout::addItem(QLayoutItem* item) {
     _items.append(item);
     invalidate();

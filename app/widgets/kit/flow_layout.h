@@ -29,8 +29,6 @@ public:
 
     int horizontalSpacing() const { return _hSpacing; }
     int verticalSpacing() const { return _vSpacing; }
-    void setHorizontalSpacing(int spacing);
-    void setVerticalSpacing(int spacing);
 
     void addItem(QLayoutItem* item) override;
     int count() const override { return int(_items.size()); }

@@ -376,13 +376,8 @@ void BottomSheet::setMaxHeightFraction(qreal fraction) {
     relayout();
 }
 
-void BottomSheet::setMaxWidth(int width) {
-    _maxWidth = width;
-    relayout();
-}
-
 void BottomSheet::placePanel(qreal progress) {
-    const int w = _maxWidth > 0 ? std::min(_maxWidth, width()) : width();
+    const int w = width();
     const int cap = qFloor(height() * _maxHeightFraction);
     const int needed = contentHeightFor(w);
     const int h = std::min(needed, cap);

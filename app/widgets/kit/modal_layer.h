@@ -134,14 +134,12 @@ public:
     // Largest height as a fraction of the host's height (default 1: content-sized).
     void setMaxHeightFraction(qreal fraction);
     // Largest width; a narrower sheet is centred (default 0: the host's full width).
-    void setMaxWidth(int width);
 
 protected:
     void placePanel(qreal progress) override;
 
 private:
     qreal _maxHeightFraction = 1.0;
-    int _maxWidth = 0;
 };
 
 // A panel centred over the host that fades in; rounded at all corners. Its width is the

@@ -24,4 +24,14 @@ QScrollArea* makeScrollList(QWidget* content, QWidget* parent) {
     return scroll;
 }
 
+void ensureVisibleInScrollArea(QWidget* widget) {
+    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(w)) {
+            if (area->widget() && area->widget()->isAncestorOf(widget))
+                area->ensureWidgetVisible(widget, 0, 16);
+            return;
+        }
+    }
+}
+
 } // namespace qb

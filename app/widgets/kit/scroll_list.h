@@ -9,4 +9,8 @@ namespace qb {
 // scroll bar. The content is taken over and painted by its parent.
 QScrollArea* makeScrollList(QWidget* content, QWidget* parent = nullptr);
 
+// Scrolls the nearest scroll area around the widget so that the widget is in view (with a
+// little room), as focus moves through a sheet with the keyboard.
+void ensureVisibleInScrollArea(QWidget* widget);
+
 } // namespace qb

@@ -241,7 +241,7 @@ TEST(AchievementsProvider, AStreakReachedInARunUnlocksAtOnceWithTheHistorysValue
     EXPECT_EQ(w.history->currentStreak(), 3);
     EXPECT_EQ(a.currentStreak(), 3);
     EXPECT_TRUE(w.finishSession().isEmpty()) << "unlocked once";
-    // Whatever the engine saves afterwards, the history's value stays.
+    // Whatever the timer saves afterwards, the history's value stays.
     a.incrementPomodoros();
     a.checkEarlyBird();
     EXPECT_EQ(w.prefs->getInt(QStringLiteral("currentStreak")), 3);

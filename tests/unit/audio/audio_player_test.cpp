@@ -1,7 +1,7 @@
 // The real player's loading, against files on disk. Whether sound can be heard is for the
 // playback tests with a sound server; here no server is reachable.
+#include "module/file_picker_dialog.h"
 #include "platform/audio_player_qt.h"
-#include "screens/file_picker_dialog.h"
 #include "support/test_support.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "platform/update_checker.h"
+#include "engagement/update_checker.h"
 #include "providers/appearance_controller.h"
 #include "providers/preference_store.h"
 #include "providers/settings_provider.h"

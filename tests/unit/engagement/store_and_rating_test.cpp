@@ -1,7 +1,7 @@
+#include "engagement/rating_prompt.h"
 #include "platform/store_review.h"
 #include "platform/url_opener.h"
 #include "providers/preference_store.h"
-#include "providers/rating_prompt.h"
 
 #include "support/test_support.h"
 #include "unit/engagement/engagement_fakes.h"

@@ -1,4 +1,4 @@
-#include "platform/update_checker.h"
+#include "engagement/update_checker.h"
 
 #include "support/local_https_server.h"
 #include "support/test_support.h"

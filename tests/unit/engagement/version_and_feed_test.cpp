@@ -1,5 +1,5 @@
-#include "platform/appcast.h"
-#include "platform/semver.h"
+#include "engagement/appcast.h"
+#include "engagement/semver.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 // The history as a file of the user's own, and the command line that writes it.
-#include "main/command_line.h"
 #include "providers/history_export.h"
+#include "root/command_line.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "platform/time_service.h"
 #include "providers/history_provider.h"
+#include "providers/time_service.h"
 
 #include "support/test_support.h"
 #include "unit/history/time_server.h"

@@ -35,7 +35,7 @@ QStringList westernNumbersIn(const QString& text) {
 } // namespace
 
 TEST(Catalog, KeyTableOfTheTestsCoversEveryKey) {
-    EXPECT_EQ(kCatalogKeys.size(), sizeof(CatalogTexts) / sizeof(CatalogText));
+    EXPECT_EQ(std::size(kCatalogKeys), sizeof(CatalogTexts) / sizeof(CatalogText));
 }
 
 TEST(Catalog, SupportedLanguagesInTheirFixedOrder) {

@@ -79,9 +79,7 @@ TEST(PluralRules, AgreeWithTheSystemsUnicodeRules) {
 TEST(PluralForms, EveryCatalogTextIsWellFormedForItsLanguage) {
     for (const QString& code : supportedLanguageCodes()) {
         const std::unique_ptr<S> catalog = lookupS(code);
-        const auto* table = dynamic_cast<const TableCatalog*>(catalog.get());
-        ASSERT_NE(table, nullptr);
-        const auto* texts = reinterpret_cast<const CatalogText*>(&table->texts());
+        const auto* texts = reinterpret_cast<const CatalogText*>(&catalog->texts());
         for (size_t i = 0; i < sizeof(CatalogTexts) / sizeof(CatalogText); ++i) {
             const QString text = QString::fromUtf8(texts[i].utf8);
             const PluralForms forms = splitPluralForms(text);

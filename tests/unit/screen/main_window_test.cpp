@@ -1,4 +1,4 @@
-#include "main/main_window.h"
+#include "screens/main_window.h"
 
 #include "widgets/kit/window_drag.h"
 

@@ -2,10 +2,10 @@
 // and the shipped assets (six built-in sounds).
 #include "screens/sound_button.h"
 
-#include "main/quibora_app.h"
 #include "platform/clock.h"
 #include "platform/logger.h"
 #include "providers/audio_provider.h"
+#include "root/quibora_app.h"
 #include "widgets/kit/controls.h"
 #include "widgets/kit/icon_font.h"
 

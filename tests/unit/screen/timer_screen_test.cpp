@@ -2,12 +2,12 @@
 #include "screens/timer_screen.h"
 
 #include "l10n/app_localizations.h"
-#include "main/quibora_app.h"
 #include "platform/clock.h"
 #include "platform/display_enumerator.h"
 #include "platform/logger.h"
 #include "platform/window_manager.h"
 #include "providers/audio_provider.h"
+#include "root/quibora_app.h"
 #include "screens/achievement_toast.h"
 #include "screens/category_picker.h"
 #include "screens/language_dialogs.h"
@@ -85,10 +85,8 @@ protected:
         // The first-launch question has tests of its own.
         if (answeredLanguage)
             app->settings().markFirstLaunchDone();
-        screen = std::make_unique<qb::TimerScreen>(
-            app->appearance(), app->timer(), app->settings(), app->history(), app->achievements(),
-            app->audio(), app->sessionRecorder(), app->updateChecker(), app->ratingPrompt(),
-            app->logo(), windowManager, displays);
+        screen = std::make_unique<qb::TimerScreen>(qb::TimerScreen::Stores::of(*app), app->logo(),
+                                                   windowManager, displays);
         screen->resize(800, 600);
         screen->show();
         screen->activateWindow();
@@ -143,7 +141,7 @@ protected:
 
 // --- keys -----------------------------------------------------------------------------------
 
-TEST_F(TimerScreenTest, TheEngineWakesAsTheRingMovesAStepInSightAndForTheSecondsUnseen) {
+TEST_F(TimerScreenTest, TheTimerWakesAsTheRingMovesAStepInSightAndForTheSecondsUnseen) {
     qb::TimerProvider& timer = app->timer();
     timer.toggleTimer(); // 25 minutes
     const int stepMs = int(1000.0 * 1500 / screen->ring()->drawnSteps());
@@ -745,9 +743,7 @@ TEST(FirstLaunchCheck, AsksOnlyUntilAnswered) {
         qb::QuiboraApp app(std::move(env));
         qb::FakeWindowManager windowManager;
         qb::FakeDisplayEnumerator displays;
-        qb::TimerScreen screen(app.appearance(), app.timer(), app.settings(), app.history(),
-                               app.achievements(), app.audio(), app.sessionRecorder(),
-                               app.updateChecker(), app.ratingPrompt(), app.logo(), windowManager,
+        qb::TimerScreen screen(qb::TimerScreen::Stores::of(app), app.logo(), windowManager,
                                displays);
         screen.setSystemLanguages([] { return QStringList{QStringLiteral("de-DE")}; });
         screen.resize(800, 600);
@@ -791,10 +787,7 @@ TEST(TimerScreenStart, AnUnreadablePreferenceFileIsToldOnScreenAndNeverWrittenOv
     qb::FakeWindowManager windowManager;
     qb::FakeDisplayEnumerator displays;
     displays.setDisplays({display("one", 1920, 1080, 0)});
-    qb::TimerScreen screen(app.appearance(), app.timer(), app.settings(), app.history(),
-                           app.achievements(), app.audio(), app.sessionRecorder(),
-                           app.updateChecker(), app.ratingPrompt(), app.logo(), windowManager,
-                           displays);
+    qb::TimerScreen screen(qb::TimerScreen::Stores::of(app), app.logo(), windowManager, displays);
     screen.resize(800, 600);
     screen.show();
     screen.afterFirstFrame();

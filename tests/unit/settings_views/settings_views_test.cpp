@@ -9,9 +9,9 @@
 #include "screens/category_picker.h"
 #include "screens/language_dialogs.h"
 #include "screens/settings_sheet.h"
-#include "screens/sheet_support.h"
 #include "widgets/kit/controls.h"
 #include "widgets/kit/modal_layer.h"
+#include "widgets/kit/view_support.h"
 
 #include "support/test_support.h"
 
@@ -152,7 +152,7 @@ TEST_F(SettingsViewsTest, FocusPickerHighlightsAndAppliesAtOnce) {
     click(picker->setButton());
     settle();
     EXPECT_EQ(settings->focusDuration(), 180);
-    EXPECT_EQ(timer->totalSeconds(), 180 * 60);    // the engine hears of it at once
+    EXPECT_EQ(timer->totalSeconds(), 180 * 60);    // the timer hears of it at once
     EXPECT_EQ(topContent<SettingsSheet>(), sheet); // back to the sheet
     EXPECT_EQ(sheet->row(SettingsSheet::Focus)->value(), "180 min");
 }
@@ -173,11 +173,11 @@ TEST_F(SettingsViewsTest, OtherPickersLabelsAndLengthsWaitForTheNextStart) {
         labels.append(chip->text());
     EXPECT_EQ(labels, (QStringList{"10", "15", "20", "25", "30"}));
     EXPECT_EQ(longBreak->field()->placeholderText(), "Custom (1-180)");
-    const int engineSeconds = timer->totalSeconds();
+    const int timerSeconds = timer->totalSeconds();
     click(longBreak->chips()[2]);
     settle();
     EXPECT_EQ(settings->longBreakDuration(), 20);
-    EXPECT_EQ(timer->totalSeconds(), engineSeconds);
+    EXPECT_EQ(timer->totalSeconds(), timerSeconds);
 
     DurationPicker* interval = openRow(sheet, SettingsSheet::Interval);
     EXPECT_EQ(interval->field()->placeholderText(), "Custom (1-10)");

@@ -25,7 +25,7 @@ public:
     bool held = false;
 };
 
-// A timer engine on a fake clock and a real preference file, restartable.
+// A timer on a fake clock and a real preference file, restartable.
 class TimerFixture : public ::testing::Test {
 protected:
     void SetUp() override { start(); }
@@ -266,7 +266,7 @@ TEST_F(TimerFixture, TicksComeWhenTheShownSecondOrTheWatchedProgressMovesAndAtTh
         {0, 3'400, {401, 1000, 1000, 999}, {"00:02", "00:01", "00:00", "05:00"}},
         // The ring asks every 300 ms: that, and the seconds and the end in between.
         {300, 1'200, {201, 300, 300, 300, 99}, {"00:00", "00:00", "00:00", "00:00", "05:00"}},
-        // A step below the engine's beat is the beat.
+        // A step below the timer's beat is the beat.
         {5, 40, {16, 16, 8}, {"00:00", "00:00", "05:00"}},
     };
     for (const Case& c : cases) {

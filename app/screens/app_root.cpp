@@ -45,10 +45,8 @@ AppRoot::AppRoot(QuiboraApp& app, WindowManager& windowManager, DisplayEnumerato
     setFocusPolicy(Qt::NoFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    _screen = new TimerScreen(appearance, _app.timer(), _app.settings(), _app.history(),
-                              _app.achievements(), _app.audio(), _app.sessionRecorder(),
-                              _app.updateChecker(), _app.ratingPrompt(), _app.logo(), windowManager,
-                              displays, this);
+    _screen =
+        new TimerScreen(TimerScreen::Stores::of(_app), _app.logo(), windowManager, displays, this);
     if (_app.environment().systemLanguages)
         _screen->setSystemLanguages(_app.environment().systemLanguages);
     layout->addWidget(_screen);

@@ -31,16 +31,7 @@ std::optional<QUrl> UpdateChecker::feedUrl(const QString& hostSetting) {
     const QString setting = hostSetting.trimmed();
     if (setting.isEmpty())
         return std::nullopt;
-    const bool hasScheme = setting.contains(QLatin1String("://"));
-    QUrl url(hasScheme ? setting : QStringLiteral("https://") + setting, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty() ||
-        !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
-        return std::nullopt;
-    QString path = url.path();
-    while (path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    url.setPath(path + QString::fromLatin1(kPath));
-    return url;
+    return httpsUrlOnHost(setting, QLatin1StringView(kPath));
 }
 
 void UpdateChecker::initialize(std::function<void()> done) {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "appcast.h"
-#include "https_fetch.h"
+#include "platform/https_fetch.h"
+#include "platform/url_opener.h"
 #include "semver.h"
-#include "url_opener.h"
 
 #include <functional>
 #include <optional>

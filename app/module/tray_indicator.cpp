@@ -46,8 +46,8 @@ TrayIndicator::TrayIndicator(AppearanceController& appearance, TimerProvider& ti
                 if (reason == QSystemTrayIcon::Trigger && _window.toggle)
                     _window.toggle();
             });
-    // The engine may notify every 16 ms while running; the menu, icon and tooltip change at
-    // most once a second.
+    // The timer may notify several times a second while running; the menu, icon and tooltip
+    // change at most once a second.
     connect(&_timer, &TimerProvider::changed, this, [this] {
         const std::tuple<int, bool, bool> glance{_timer.remainingSeconds(), _timer.isRunning(),
                                                  _timer.isBreak()};

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "main/quibora_app.h"
 #include "platform/display_enumerator.h"
 #include "platform/window_manager.h"
 #include "platform/window_sight.h"
+#include "root/quibora_app.h"
 
 #include <QWidget>
 

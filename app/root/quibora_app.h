@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engagement/rating_prompt.h"
+#include "engagement/update_checker.h"
 #include "l10n/app_localizations.h"
 #include "platform/audio_player.h"
 #include "platform/clock.h"
@@ -12,8 +14,6 @@
 #include "platform/single_instance.h"
 #include "platform/sleep_monitor.h"
 #include "platform/store_review.h"
-#include "platform/time_service.h"
-#include "platform/update_checker.h"
 #include "platform/url_opener.h"
 #include "providers/achievements_provider.h"
 #include "providers/appearance_controller.h"
@@ -22,11 +22,11 @@
 #include "providers/history_provider.h"
 #include "providers/motion_provider.h"
 #include "providers/preference_store.h"
-#include "providers/rating_prompt.h"
 #include "providers/remote_control.h"
 #include "providers/session_notices.h"
 #include "providers/session_recorder.h"
 #include "providers/settings_provider.h"
+#include "providers/time_service.h"
 #include "providers/timer_provider.h"
 
 #include <functional>

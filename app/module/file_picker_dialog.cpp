@@ -1,4 +1,4 @@
-#include "screens/file_picker_dialog.h"
+#include "module/file_picker_dialog.h"
 
 #include <memory>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-// Small pieces the settings, category and language views share.
+// Small pieces the views share: one-line names, arrow-key focus, the host of a layer.
 
 #include <QColor>
 #include <QFont>

@@ -1,6 +1,6 @@
 #include "time_service.h"
 
-#include "https_fetch.h"
+#include "platform/https_fetch.h"
 
 #include <QDate>
 #include <QTimer>
@@ -153,16 +153,7 @@ std::optional<QUrl> TimeService::requestUrl(const QString& hostSetting) {
     QString setting = hostSetting.trimmed();
     if (setting.isEmpty())
         setting = QString::fromLatin1(kDefaultHost);
-    const bool hasScheme = setting.contains(QLatin1String("://"));
-    QUrl url(hasScheme ? setting : QStringLiteral("https://") + setting, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty() ||
-        !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
-        return std::nullopt;
-    QString path = url.path();
-    while (path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    url.setPath(path + QString::fromLatin1(kPath));
-    return url;
+    return httpsUrlOnHost(setting, QLatin1StringView(kPath));
 }
 
 void TimeService::fetchUtcTime(const QString& hostSetting, Callback done) {

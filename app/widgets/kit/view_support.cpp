@@ -1,4 +1,4 @@
-#include "sheet_support.h"
+#include "widgets/kit/view_support.h"
 
 #include "widgets/kit/controls.h"
 #include "widgets/kit/modal_layer.h"

@@ -1,0 +1,31 @@
+#include "module/services.h"
+
+#include "build_info.h"
+#include "module/file_picker_dialog.h"
+#include "platform/notifier.h"
+#include "platform/single_instance.h"
+#include "platform/sleep_monitor.h"
+#include "providers/preference_store.h"
+
+namespace qb {
+
+AppEnvironment composeServices(const QDir& programDir, const QString& assetsPath, Logger& logger,
+                               Clock& clock, SingleInstance& instance) {
+    AppEnvironment env;
+    env.logger = &logger;
+    env.clock = &clock;
+    env.appSupportDir = DataLocation::applicationSupportDir();
+    // Relative paths are relative to the program's folder, not the working directory.
+    env.assetsDir = QDir::cleanPath(programDir.filePath(assetsPath));
+    env.keepAwake = createPlatformKeepAwake();
+    env.filePicker = std::make_unique<FileDialogPicker>();
+    env.screenLock = createPlatformScreenLock();
+    env.desktopMotion = createPlatformDesktopMotion();
+    env.notifier =
+        createPlatformNotifier(QStringLiteral("Quibora"), QString::fromUtf8(build::kAppId));
+    env.sleepMonitor = createPlatformSleepMonitor();
+    env.instance = &instance;
+    return env;
+}
+
+} // namespace qb
