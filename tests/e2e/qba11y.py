@@ -62,7 +62,7 @@ class AccessibilityBus:
 
 
 def _walk(node, depth=0):
-    if node is None or depth > 40:
+    if node is None or depth > 60:
         return
     yield node
     try:
@@ -78,9 +78,11 @@ def _walk(node, depth=0):
 
 
 class Reader:
-    """The program's accessible tree, read again on every look-up."""
+    """The program's accessible tree, read again on every look-up. With a process id, the
+    program started as that process: one bus that serves several starts in turn holds the
+    ended ones for a while too."""
 
-    def __init__(self, app_name="Quibora", timeout=30):
+    def __init__(self, app_name="Quibora", timeout=30, pid=None):
         try:
             import pyatspi  # after AccessibilityBus has set the bus
         except ImportError:
@@ -89,8 +91,17 @@ class Reader:
             import pyatspi
         self.pyatspi = pyatspi
         self.app_name = app_name
+        self.pid = pid
         deadline = time.time() + timeout
-        while self.application() is None:
+        while True:
+            # The desktop's list of programs is cached and follows registration events; one
+            # missed (a slow start under the sanitizers) would hide the program for good.
+            try:
+                self.pyatspi.Registry.getDesktop(0).clearCache()
+            except Exception:  # an older library without it
+                pass
+            if self.application() is not None:
+                break
             if time.time() > deadline:
                 raise RuntimeError("the program never appeared on the accessibility bus")
             time.sleep(0.2)
@@ -98,31 +109,60 @@ class Reader:
     def application(self):
         desktop = self.pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is not None and app.name == self.app_name:
-                return app
+            try:
+                app = desktop.getChildAtIndex(i)
+                if app is None:
+                    continue
+                if (app.get_process_id() == self.pid if self.pid is not None
+                        else app.name == self.app_name):
+                    return app
+            except Exception:  # a program that went away meanwhile
+                continue
         return None
 
     def all(self):
         return list(_walk(self.application()))
 
+    def first(self, name, role=None, showing=True):
+        """The first accessible with this name (and role name, such as "push button"), or
+        None."""
+        for node in self.all():
+            try:
+                if node.name != name or (role and node.getRoleName() != role):
+                    continue
+                if showing and not node.getState().contains(self.pyatspi.STATE_SHOWING):
+                    continue
+                return node
+            except Exception:
+                continue
+        return None
+
     def find(self, name, role=None, timeout=10, showing=True):
-        """The first accessible with this name (and role name, such as "push button"),
-        waiting for it to appear."""
+        """first(), waiting for it to appear."""
         deadline = time.time() + timeout
         while True:
-            for node in self.all():
-                try:
-                    if node.name != name or (role and node.getRoleName() != role):
-                        continue
-                    if showing and not node.getState().contains(self.pyatspi.STATE_SHOWING):
-                        continue
-                    return node
-                except Exception:
-                    continue
+            node = self.first(name, role, showing)
+            if node is not None:
+                return node
             if time.time() > deadline:
                 names = sorted({f"{n.getRoleName()}:{n.name}" for n in self.all() if n.name})
                 raise AssertionError(f"no accessible named {name!r}; seen: {names}")
+            time.sleep(0.2)
+
+    def find_all(self, predicate, timeout=10):
+        """Every accessible, showing or not, for which the predicate holds, waiting for at least
+        one; an empty list when none came."""
+        deadline = time.time() + timeout
+        while True:
+            found = []
+            for node in self.all():
+                try:
+                    if predicate(node):
+                        found.append(node)
+                except Exception:  # a node that went away while walking
+                    continue
+            if found or time.time() > deadline:
+                return found
             time.sleep(0.2)
 
     def unnamed_controls(self):
@@ -139,7 +179,9 @@ class Reader:
                 continue
         return found
 
-    def absent(self, name, timeout=5):
+    def absent(self, name, timeout=5, role=None, showing=True):
+        """Whether the accessible with this name (and role name) goes within the time: from the
+        screen, or with showing=False from the tree."""
         deadline = time.time() + timeout
         while time.time() < deadline:
             # Hiding a widget announces the change for that widget alone: what the reader keeps
@@ -148,8 +190,7 @@ class Reader:
                 self.application().clearCache()
             except Exception:  # an older library without it
                 pass
-            if not any(n.name == name and n.getState().contains(self.pyatspi.STATE_SHOWING)
-                       for n in self.all()):
+            if self.first(name, role, showing) is None:
                 return True
             time.sleep(0.2)
         return False

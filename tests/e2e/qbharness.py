@@ -123,6 +123,9 @@ class App:
         before_start: called with the app once its folders and preferences exist; with the home
         of an earlier run (see stop), the program starts again on its data."""
         self.desktop = desktop
+        self._again = dict(extra_env=extra_env, run_as=run_as, program=program)
+        # This start and those that followed it on the same data (restart).
+        self.starts = [self]
         self.home = home or tempfile.mkdtemp(prefix="qb-e2e-")
         self.data_dir = os.path.join(self.home, "data", "Quibora Labs", "Quibora")
         os.makedirs(self.data_dir, exist_ok=True)
@@ -134,7 +137,12 @@ class App:
                    XDG_RUNTIME_DIR=self.home, QT_QPA_PLATFORM="xcb",
                    DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent")
         env.update(extra_env or {})
+        # A start on the data of an earlier one leaves that one's log for the report.
         self.log_path = os.path.join(self.home, "stdout.log")
+        number = 1
+        while os.path.exists(self.log_path):
+            number += 1
+            self.log_path = os.path.join(self.home, f"stdout.{number}.log")
         self.log = open(self.log_path, "w")
         command = [program or os.path.join(BIN_DIR, "quibora")]
         if run_as is not None:
@@ -234,6 +242,15 @@ class App:
                     return int(line.split()[1])
         return 0
 
+    def restart(self):
+        """Ends this start and starts the program again on its data, desktop and environment;
+        returns the new start, which running_app also reports and ends."""
+        self.stop(keep_home=True)
+        again = App(self.desktop, home=self.home, **self._again)
+        again.starts = self.starts
+        self.starts.append(again)
+        return again
+
     def stop(self, keep_home=False):
         if self.proc.poll() is None:
             self.proc.kill()
@@ -248,8 +265,8 @@ def running_app(prefs=None, extra_env=None, run_as=None, before_start=None, prog
                 a11y=False):
     """A fresh desktop with the real program on it, as (desktop, app). With a11y, a private
     accessibility bus too, which qba11y.Reader then reads. When the test fails the program's
-    output goes to stderr; either way all is cleaned up. Prints the runner's closing line on
-    success."""
+    output goes to stderr; either way all is cleaned up, restarts of the app (App.restart)
+    included. Prints the runner's closing line on success."""
     desktop = Desktop()
     app = None
     bus = None
@@ -265,11 +282,14 @@ def running_app(prefs=None, extra_env=None, run_as=None, before_start=None, prog
         print("1 passed, 0 failed")
     except BaseException:
         if app is not None:
-            print(app.output(), file=sys.stderr)
+            for start in app.starts:
+                print(start.output(), file=sys.stderr)
         raise
     finally:
         if app is not None:
-            app.stop()
+            # The latest start first: it may still run on the data the others leave behind.
+            for start in reversed(app.starts):
+                start.stop()
         if bus is not None:
             bus.close()
         desktop.close()

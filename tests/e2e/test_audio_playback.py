@@ -83,6 +83,12 @@ class PulseServer:
                 raise RuntimeError("pulseaudio did not start")
             time.sleep(0.1)
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
     def stop(self):
         if self.proc.poll() is None:
             self.proc.terminate()

@@ -1,7 +1,6 @@
 """Categories in the real program with real clicks and typing: add "Yoga", switch to it, remove
 it with a long press and the confirmation; the preference file stays consistent throughout, and
 the waiting timer takes the length of the category that becomes current."""
-import sys
 import time
 
 import qba11y
@@ -19,11 +18,7 @@ def consistent(p):
 
 
 def main():
-    desktop = qbharness.Desktop()
-    bus = qba11y.AccessibilityBus(desktop)
-    app = None
-    try:
-        app = qbharness.App(desktop, prefs=SEED, extra_env=bus.env)
+    with qbharness.running_app(prefs=SEED, a11y=True) as (desktop, app):
         app.wait_window()
         reader = qba11y.Reader()
 
@@ -64,16 +59,6 @@ def main():
         assert prefs["timerTotalSeconds"] == 10 * 60, prefs
         assert app.close_window() == 0, app.output()
         assert consistent(app.prefs()), app.prefs()
-        print("1 passed, 0 failed")
-    except BaseException:
-        if app is not None:
-            print(app.output(), file=sys.stderr)
-        raise
-    finally:
-        if app is not None:
-            app.stop()
-        bus.close()
-        desktop.close()
 
 
 if __name__ == "__main__":

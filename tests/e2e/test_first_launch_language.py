@@ -2,8 +2,6 @@
 language dialog with Deutsch selected, read through the real accessibility bus; a real click on
 the confirm button stores "de" and ends the first launch, the program speaks German at once, and
 after a restart the dialog does not come back."""
-import sys
-
 import qba11y
 import qbharness
 
@@ -11,12 +9,7 @@ GERMAN = {"LANG": "de_DE.UTF-8", "LC_ALL": "de_DE.UTF-8", "LANGUAGE": ""}
 
 
 def main():
-    desktop = qbharness.Desktop()
-    bus = qba11y.AccessibilityBus(desktop)
-    apps = []
-    try:
-        app = qbharness.App(desktop, extra_env=dict(bus.env, **GERMAN))
-        apps.append(app)
+    with qbharness.running_app(extra_env=GERMAN, a11y=True) as (desktop, app):
         app.wait_window()
         reader = qba11y.Reader()
         deutsch = reader.find("Deutsch")
@@ -32,25 +25,13 @@ def main():
         # The whole program switched at once: the gear reads in German.
         reader.find("Einstellungen", role="push button")
         assert app.close_window() == 0, app.output()
-        app.stop(keep_home=True)
 
         # A restart on the same data: the screen, and no language dialog.
-        again = qbharness.App(desktop, extra_env=dict(bus.env, **GERMAN), home=app.home)
-        apps.append(again)
+        again = app.restart()
         again.wait_window()
         reader.find("Einstellungen", role="push button")
         assert reader.absent("✓ Deutsch", timeout=3), "the dialog came back"
         assert again.close_window() == 0, again.output()
-        print("1 passed, 0 failed")
-    except BaseException:
-        for a in apps:
-            print(a.output(), file=sys.stderr)
-        raise
-    finally:
-        for a in apps:
-            a.stop()
-        bus.close()
-        desktop.close()
 
 
 if __name__ == "__main__":

@@ -9,11 +9,8 @@ from test_audio_playback import PulseServer
 
 
 def main():
-    server = PulseServer()
-    try:
+    with PulseServer() as server:
         run(server)
-    finally:
-        server.stop()
 
 
 def run(server):

@@ -5,56 +5,16 @@ dialog after the fifth and not before, "Later"
 counts from zero again, "No Thanks" ends it also after a restart, and "Rate Now" opens the
 software centre's page of the program when there is a software centre, and nothing when there
 is none (this build names no project page)."""
-import importlib.util
 import os
 import shutil
 import sys
 import tempfile
 import time
 
-# The system's Python has pyatspi; another Python on PATH may not. Imported only once the
-# private accessibility bus is up: the module connects to the bus when it is imported.
-if importlib.util.find_spec("pyatspi") is None:
-    if sys.executable != "/usr/bin/python3" and os.path.exists("/usr/bin/python3"):
-        os.execv("/usr/bin/python3", ["/usr/bin/python3", *sys.argv])
-    raise ImportError("no pyatspi")
-
 import qba11y
 import qbharness
 
 APP_ID = "com.quiboralabs.Quibora"
-
-
-def find_app(pyatspi, pid, timeout=60):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        desktop = pyatspi.Registry.getDesktop(0)
-        # The desktop's list of applications is cached and follows registration events; one
-        # missed (a slow start under the sanitizers) would hide the program for good.
-        try:
-            desktop.clearCache()
-        except Exception:  # an older library without it
-            pass
-        for i in range(desktop.childCount):
-            child = desktop.getChildAtIndex(i)
-            try:
-                if child is not None and child.get_process_id() == pid:
-                    return child
-            except Exception:  # an application that went away meanwhile
-                pass
-        time.sleep(0.2)
-    raise AssertionError("the program never appeared on the accessibility bus")
-
-
-def showing_button(pyatspi, app, name):
-    """The showing push button with this name, or None."""
-    def wanted(a):
-        try:
-            return (a.getRoleName() == "push button" and a.name == name and
-                    a.getState().contains(pyatspi.STATE_SHOWING))
-        except Exception:
-            return False
-    return pyatspi.findDescendant(app, wanted, True)
 
 
 # One accessibility bus for the whole test: the reading side connects to it once.
@@ -85,9 +45,8 @@ class Run:
         env.update(self.clock.env)
         self.app = qbharness.App(self.desktop, prefs=prefs, extra_env=env)
         self.app.wait_window()
-        import pyatspi  # after the bus is up (main)
-        self.pyatspi = pyatspi
-        self.tree = find_app(pyatspi, self.app.proc.pid)
+        # By its process: the bus still lists an earlier start for a while.
+        self.reader = qba11y.Reader(pid=self.app.proc.pid, timeout=60)
         self.app.wait_ready()
 
     def opened(self):
@@ -98,27 +57,18 @@ class Run:
             return []
 
     def button(self, name):
-        return showing_button(self.pyatspi, self.tree, name)
+        """The showing push button with this name, or None."""
+        return self.reader.first(name, role="push button")
 
-    def wait_button(self, name, timeout=10):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            b = self.button(name)
-            if b is not None:
-                return b
-            time.sleep(0.2)
-        raise AssertionError(f'no button "{name}" showing')
+    def wait_button(self, name):
+        return self.reader.find(name, role="push button")
 
-    def wait_no_button(self, name, timeout=10):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            if self.button(name) is None:
-                return
-            time.sleep(0.2)
-        raise AssertionError(f'button "{name}" still showing')
+    def wait_no_button(self, name):
+        assert self.reader.absent(name, timeout=10, role="push button"), (
+            f'button "{name}" still showing')
 
     def press(self, name):
-        self.wait_button(name).queryAction().doAction(0)
+        self.reader.press(self.wait_button(name))
 
     def finish_session(self, count, session_seconds):
         """Starts the focus session waiting on the screen, lets its time pass and waits for its

@@ -1,7 +1,6 @@
 """The settings sheet in the real program: the gear is found and pressed by its name on the real
 accessibility bus, a duration choice is pressed by name, and a focus length of 50 typed with
 real keys into the free-entry field reaches the timer at once and survives a restart."""
-import sys
 import time
 
 import qba11y
@@ -11,12 +10,7 @@ SEED = {"isFirstLaunch": False, "locale": "en"}
 
 
 def main():
-    desktop = qbharness.Desktop()
-    bus = qba11y.AccessibilityBus(desktop)
-    apps = []
-    try:
-        app = qbharness.App(desktop, prefs=SEED, extra_env=bus.env)
-        apps.append(app)
+    with qbharness.running_app(prefs=SEED, a11y=True) as (desktop, app):
         app.wait_window()
         reader = qba11y.Reader()
 
@@ -49,10 +43,8 @@ def main():
         app.key("space")
         app.wait_prefs(lambda p: "timerEndTime" not in p)
         assert app.close_window() == 0, app.output()
-        app.stop(keep_home=True)
 
-        again = qbharness.App(desktop, extra_env=bus.env, home=app.home)
-        apps.append(again)
+        again = app.restart()
         again.wait_window()
         time.sleep(1)
         prefs = again.prefs()
@@ -64,16 +56,6 @@ def main():
         reader.press(reader.find("Settings", role="push button"))
         reader.find("Focus Duration, 50 min")
         assert again.close_window() == 0, again.output()
-        print("1 passed, 0 failed")
-    except BaseException:
-        for a in apps:
-            print(a.output(), file=sys.stderr)
-        raise
-    finally:
-        for a in apps:
-            a.stop()
-        bus.close()
-        desktop.close()
 
 
 if __name__ == "__main__":

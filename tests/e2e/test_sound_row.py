@@ -2,7 +2,6 @@
 user's sound while a focus session runs switches what is heard, dragging the volume slider with
 the pointer changes the recorded level, and the choice and the volume survive a restart."""
 import os
-import sys
 import time
 
 import qba11y
@@ -65,14 +64,13 @@ def drag_slider(desktop, reader, fraction):
 
 
 def main():
-    server = PulseServer()
-    desktop = qbharness.Desktop()
-    bus = qba11y.AccessibilityBus(desktop)
-    env = dict(bus.env, PULSE_SERVER=server.env["PULSE_SERVER"])
-    apps = []
-    try:
-        app = qbharness.App(desktop, prefs=SEED, extra_env=env, before_start=add_user_tone)
-        apps.append(app)
+    with PulseServer() as server:
+        run(server)
+
+
+def run(server):
+    with qbharness.running_app(prefs=SEED, extra_env={"PULSE_SERVER": server.env["PULSE_SERVER"]},
+                               before_start=add_user_tone, a11y=True) as (desktop, app):
         app.wait_window()
         reader = qba11y.Reader()
         reader.find("Tone", role="push button")
@@ -107,10 +105,8 @@ def main():
         assert abs(tone - loud * volume) < 0.06, f"level {tone} after the drag to {volume}"
 
         assert app.close_window() == 0, app.output()
-        app.stop(keep_home=True)
 
-        again = qbharness.App(desktop, extra_env=env, home=app.home)
-        apps.append(again)
+        again = app.restart()
         again.wait_window()
         prefs = again.prefs()
         assert prefs.get("selectedSoundId") == "tone", prefs
@@ -121,17 +117,6 @@ def main():
         tone, _ = listen(server)
         assert abs(tone - loud * volume) < 0.06, f"level {tone} after the restart"
         assert again.close_window() == 0, again.output()
-        print("1 passed, 0 failed")
-    except BaseException:
-        for a in apps:
-            print(a.output(), file=sys.stderr)
-        raise
-    finally:
-        for a in apps:
-            a.stop()
-        bus.close()
-        desktop.close()
-        server.stop()
 
 
 if __name__ == "__main__":

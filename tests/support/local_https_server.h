@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <utility>
 
@@ -121,6 +123,25 @@ private:
     QList<QSslCertificate> _ca;
     int _httpsPort = 0;
     int _httpPort = 0;
+};
+
+// A test suite against one such server, started before its first test; every test fails at
+// once, saying why, when the server did not start. The suite starts it from its own
+// SetUpTestSuite with startServer.
+class LocalHttpsSuite : public ::testing::Test {
+protected:
+    static void startServer(const QString& script) {
+        server = new LocalHttpsServer(sourceDir() + script);
+        startError = server->start();
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(startError.isEmpty()) << startError.toStdString(); }
+
+    static inline LocalHttpsServer* server = nullptr;
+    static inline QString startError;
 };
 
 } // namespace qbtest

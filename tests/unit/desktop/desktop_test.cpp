@@ -8,6 +8,7 @@
 #include "platform/window_sight.h"
 #include "providers/motion_provider.h"
 
+#include "support/private_bus.h"
 #include "support/test_support.h"
 
 #include <QDBusConnection>
@@ -89,35 +90,17 @@ public slots:
     }
 };
 
-class PrivateBus : public ::testing::Test {
+// The shared private bus, with the stand-ins' own connection.
+class PrivateBus : public qbtest::PrivateBus {
 protected:
-    void SetUp() override {
-        daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1", "--nopidfile"});
-        ASSERT_TRUE(daemon.waitForStarted());
-        ASSERT_TRUE(qbtest::waitUntil([&] { return daemon.canReadLine(); }));
-        address = QString::fromUtf8(daemon.readLine()).trimmed();
-        ASSERT_FALSE(address.isEmpty());
-    }
-    void TearDown() override {
-        for (const char* name : {"service", "client", "client2"})
-            QDBusConnection::disconnectFromBus(name);
-        daemon.kill();
-        daemon.waitForFinished();
-    }
-    QDBusConnection service() { return QDBusConnection::connectToBus(address, "service"); }
-    qb::DBusScreenLock::BusGetter client(const char* name = "client") {
-        const QString a = address;
-        return [a, name] { return QDBusConnection::connectToBus(a, name); };
-    }
+    QDBusConnection service() { return connect("service"); }
+    qb::DBusScreenLock::BusGetter client(const char* name = "client") { return connector(name); }
     void emitSignal(const QString& path, const QString& iface, const QString& name,
                     const QVariantList& args) {
         QDBusMessage msg = QDBusMessage::createSignal(path, iface, name);
         msg.setArguments(args);
         ASSERT_TRUE(service().send(msg));
     }
-
-    QProcess daemon;
-    QString address;
 };
 
 // --- screen lock ----------------------------------------------------------------------------

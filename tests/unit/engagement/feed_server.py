@@ -4,8 +4,9 @@
 Usage: feed_server.py CERT_FILE KEY_FILE
 
 Listens on 127.0.0.1 on two free ports, one HTTPS (with the given certificate) and one plain
-HTTP, prints "READY <https_port> <http_port>" and serves until its input closes. The first path
-segment picks the answer, the rest must be /appcast.xml:
+HTTP, prints "READY <https_port> <http_port>" and serves until its input closes (see
+support/hostile_https.py). The first path segment picks the answer, the rest must be
+/appcast.xml:
 
   same           the running version (1.0.0) for linux
   newer          1.2.0 for linux, older ones around it
@@ -27,13 +28,13 @@ segment picks the answer, the rest must be /appcast.xml:
 
 GET /hits on either port answers with how many requests reached "/entity-source" so far.
 """
-import ssl
+import os
 import sys
-import threading
-import time
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
-FEED_PATH = "/appcast.xml"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "support"))
+import hostile_https  # noqa: E402
+
 NS = 'xmlns:sparkle="http://www.andymatuschak.org/xml-namespaces/sparkle"'
 
 
@@ -73,21 +74,11 @@ def padded(size):
     return feed(item("1.2.0")).replace("<channel>", "<channel>" + pad, 1).encode()
 
 
-class Handler(BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-
-    def log_message(self, *args):
-        pass
-
-    def answer(self, status, body, content_type="application/rss+xml", headers=()):
-        data = body.encode() if isinstance(body, str) else body
-        self.send_response(status)
-        self.send_header("Content-Type", content_type)
-        self.send_header("Content-Length", str(len(data)))
-        for name, value in headers:
-            self.send_header(name, value)
-        self.end_headers()
-        self.wfile.write(data)
+class FeedHandler(hostile_https.Handler):
+    PATH = "/appcast.xml"
+    CONTENT_TYPE = "application/rss+xml"
+    GOOD = "newer"
+    TRICKLE = FEEDS["newer"].encode()
 
     def do_GET(self):
         if self.path == "/hits":
@@ -97,103 +88,29 @@ class Handler(BaseHTTPRequestHandler):
             self.server.shared["hits"] += 1
             self.answer(200, "<!ENTITY leak 'remote'>", "text/plain")
             return
-        parts = self.path.split("/", 2)
-        if len(parts) < 3 or "/" + parts[2] != FEED_PATH:
-            self.answer(404, "")
-            return
-        mode = parts[1]
-        https_port, http_port = self.server.ports
-        try:
-            if mode in FEEDS:
-                self.answer(200, FEEDS[mode])
-            elif mode == "malformed":
-                self.answer(200, FEEDS["newer"][:-40])
-            elif mode == "status404":
-                self.answer(404, FEEDS["newer"])
-            elif mode == "redirecthttp":
-                target = "http://127.0.0.1:%d/newer%s" % (http_port, FEED_PATH)
-                self.answer(302, "", headers=[("Location", target)])
-            elif mode == "redirecthttps":
-                target = "https://127.0.0.1:%d/newer%s" % (https_port, FEED_PATH)
-                self.answer(302, "", headers=[("Location", target)])
-            elif mode == "external":
-                prolog = ('<!DOCTYPE rss [<!ENTITY file SYSTEM "file:///etc/hostname">'
-                          '<!ENTITY remote SYSTEM "http://127.0.0.1:%d/entity-source">]>' % http_port)
-                self.answer(200, feed(item("1.2.0", extra="<description>&file;&remote;"
-                                                          "</description>"), prolog=prolog))
-            elif mode == "huge":
-                data = padded(4 * 1024 * 1024)
-                self.send_response(200)
-                self.send_header("Content-Type", "application/rss+xml")
-                self.send_header("Content-Length", str(len(data)))
-                self.end_headers()
-                for i in range(0, len(data), 65536):
-                    self.wfile.write(data[i:i + 65536])
-            elif mode == "hugechunked":
-                data = padded(4 * 1024 * 1024)
-                self.send_response(200)
-                self.send_header("Content-Type", "application/rss+xml")
-                self.send_header("Transfer-Encoding", "chunked")
-                self.end_headers()
-                for i in range(0, len(data), 65536):
-                    chunk = data[i:i + 65536]
-                    self.wfile.write(b"%x\r\n%s\r\n" % (len(chunk), chunk))
-                self.wfile.write(b"0\r\n\r\n")
-            elif mode == "hang":
-                time.sleep(120)
-            elif mode == "trickle":
-                data = FEEDS["newer"].encode()
-                self.send_response(200)
-                self.send_header("Content-Type", "application/rss+xml")
-                self.send_header("Content-Length", str(len(data)))
-                self.end_headers()
-                self.wfile.flush()
-                for byte in data:
-                    self.wfile.write(bytes([byte]))
-                    self.wfile.flush()
-                    time.sleep(0.5)
-            else:
-                self.answer(404, "")
-        except (BrokenPipeError, ConnectionResetError, ssl.SSLError, OSError):
-            pass  # the client gave up, as it should
+        super().do_GET()
 
-
-class Server(ThreadingHTTPServer):
-    daemon_threads = True
-
-    def __init__(self, shared, context=None):
-        super().__init__(("127.0.0.1", 0), Handler)
-        self.context = context
-        self.shared = shared
-        self.ports = (0, 0)
-
-    def finish_request(self, request, client_address):
-        # The TLS handshake runs in the request's own thread, so a stalled client blocks nobody.
-        if self.context is not None:
-            try:
-                request = self.context.wrap_socket(request, server_side=True)
-            except (ssl.SSLError, OSError):
-                return
-        super().finish_request(request, client_address)
-
-
-def main():
-    cert, key = sys.argv[1], sys.argv[2]
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(cert, key)
-    shared = {"hits": 0}
-    secure = Server(shared, context)
-    plain = Server(shared)
-    ports = (secure.server_address[1], plain.server_address[1])
-    secure.ports = plain.ports = ports
-    for server in (secure, plain):
-        threading.Thread(target=server.serve_forever, daemon=True).start()
-    print("READY %d %d" % ports, flush=True)
-    try:
-        sys.stdin.read()  # ends when the test closes our input or kills us
-    except KeyboardInterrupt:
-        pass
+    def answers(self, mode):
+        if mode in FEEDS:
+            self.answer(200, FEEDS[mode])
+        elif mode == "malformed":
+            self.answer(200, FEEDS["newer"][:-40])
+        elif mode == "status404":
+            self.answer(404, FEEDS["newer"])
+        elif mode == "external":
+            prolog = ('<!DOCTYPE rss [<!ENTITY file SYSTEM "file:///etc/hostname">'
+                      '<!ENTITY remote SYSTEM "http://127.0.0.1:%d/entity-source">]>'
+                      % self.server.ports[1])
+            self.answer(200, feed(item("1.2.0", extra="<description>&file;&remote;"
+                                                      "</description>"), prolog=prolog))
+        elif mode == "huge":
+            self.with_length(padded(4 * 1024 * 1024), 65536)
+        elif mode == "hugechunked":
+            self.chunked(padded(4 * 1024 * 1024), 65536)
+        else:
+            return False
+        return True
 
 
 if __name__ == "__main__":
-    main()
+    hostile_https.serve(FeedHandler, shared={"hits": 0})

@@ -44,20 +44,13 @@ TEST(UpdateChecker, FeedAddressComesFromTheHostSettingAndIsAlwaysHttps) {
 }
 
 // Everything below talks to a real HTTPS server on 127.0.0.1 (feed_server.py).
-class UpdateCheck : public ::testing::Test {
+class UpdateCheck : public qbtest::LocalHttpsSuite {
 protected:
     static constexpr int kTestTimeoutMs = 2000;
 
     static void SetUpTestSuite() {
-        server = new qbtest::LocalHttpsServer(
-            qbtest::sourceDir() + QStringLiteral("/tests/unit/engagement/feed_server.py"));
-        startError = server->start();
+        startServer(QStringLiteral("/tests/unit/engagement/feed_server.py"));
     }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(startError.isEmpty()) << startError.toStdString(); }
 
     // One program start whose feed host setting is `host`, running `version` on Linux.
     struct Run {
@@ -85,9 +78,6 @@ protected:
         QElapsedTimer sinceStart;
         qint64 finishedAfterMs = -1;
     };
-
-    static inline qbtest::LocalHttpsServer* server = nullptr;
-    static inline QString startError;
 };
 
 TEST_F(UpdateCheck, OnlyANewerVersionForThisSystemOverHttpsIsAnUpdate) {

@@ -1,8 +1,8 @@
 #include "providers/history_provider.h"
 #include "providers/time_service.h"
 
+#include "support/local_https_server.h"
 #include "support/test_support.h"
-#include "unit/history/time_server.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -80,17 +80,11 @@ TEST(TimeService, AddressComesFromTheHostSettingAndIsAlwaysHttps) {
 }
 
 // Everything below talks to a real HTTPS server on 127.0.0.1 (time_server.py).
-class TimeSync : public ::testing::Test {
+class TimeSync : public qbtest::LocalHttpsSuite {
 protected:
     static void SetUpTestSuite() {
-        server = new qbtest::TimeServer;
-        startError = server->start();
+        startServer(QStringLiteral("/tests/unit/history/time_server.py"));
     }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(startError.isEmpty()) << startError.toStdString(); }
 
     // One program start whose time service setting is `host`; the local clock reads
     // 2026-12-14 23:30 UTC.
@@ -120,9 +114,6 @@ protected:
         QElapsedTimer sinceStart;
         qint64 finishedAfterMs = -1;
     };
-
-    static inline qbtest::TimeServer* server = nullptr;
-    static inline QString startError;
 
     // The server's "datetime" minus the local clock: 2026-12-15 05:12:37.123 - 2026-12-14 23:30.
     static constexpr qint64 kExpectedOffset = ((5 * 60 + 42) * 60 + 37) * 1000 + 123;

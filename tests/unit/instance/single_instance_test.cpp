@@ -1,12 +1,12 @@
 // One instance per session bus, against a real private dbus-daemon: two "starts" are two
 // connections of this process.
 #include "platform/single_instance_dbus.h"
+#include "support/private_bus.h"
 #include "support/test_support.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
-#include <QProcess>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -27,27 +27,7 @@ public slots:
     }
 };
 
-class SingleInstanceBus : public ::testing::Test {
-protected:
-    void SetUp() override {
-        daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1", "--nopidfile"});
-        ASSERT_TRUE(daemon.waitForStarted());
-        ASSERT_TRUE(qbtest::waitUntil([&] { return daemon.canReadLine(); }));
-        address = QString::fromUtf8(daemon.readLine()).trimmed();
-        ASSERT_FALSE(address.isEmpty());
-    }
-    void TearDown() override {
-        for (const char* name : {"first", "second", "third", "launcher"})
-            QDBusConnection::disconnectFromBus(name);
-        daemon.kill();
-        daemon.waitForFinished();
-    }
-    QDBusConnection connect(const char* name) {
-        return QDBusConnection::connectToBus(address, QString::fromLatin1(name));
-    }
-    QProcess daemon;
-    QString address;
-};
+using SingleInstanceBus = qbtest::PrivateBus;
 
 TEST(SingleInstance, ObjectPathFollowsTheId) {
     EXPECT_EQ(qb::DBusSingleInstance::objectPath(QStringLiteral("com.quiboralabs.Quibora")),

@@ -1,11 +1,11 @@
 // The keep-awake service against a real private dbus-daemon and a recording screen-saver service.
 #include "platform/keep_awake_dbus.h"
+#include "support/private_bus.h"
 #include "support/test_support.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QObject>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -28,36 +28,19 @@ public slots:
     void UnInhibit(uint cookie) { calls << QStringLiteral("UnInhibit %1").arg(cookie); }
 };
 
-class PrivateBus : public ::testing::Test {
-protected:
-    void SetUp() override {
-        daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1", "--nopidfile"});
-        ASSERT_TRUE(daemon.waitForStarted());
-        ASSERT_TRUE(qbtest::waitUntil([&] { return daemon.canReadLine(); }));
-        address = QString::fromUtf8(daemon.readLine()).trimmed();
-        ASSERT_FALSE(address.isEmpty());
-    }
-    void TearDown() override {
-        QDBusConnection::disconnectFromBus("fake");
-        QDBusConnection::disconnectFromBus("client");
-        daemon.kill();
-        daemon.waitForFinished();
-    }
-    QProcess daemon;
-    QString address;
-};
+using qbtest::PrivateBus;
 
 } // namespace
 
 TEST_F(PrivateBus, InhibitsWhileRunningAndReleasesWithTheSameCookie) {
     FakeScreenSaver fake;
-    QDBusConnection serviceBus = QDBusConnection::connectToBus(address, "fake");
+    QDBusConnection serviceBus = connect("fake");
     ASSERT_TRUE(serviceBus.isConnected());
     ASSERT_TRUE(serviceBus.registerObject("/org/freedesktop/ScreenSaver", &fake,
                                           QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(serviceBus.registerService("org.freedesktop.ScreenSaver"));
 
-    qb::DBusKeepAwake keep(QDBusConnection::connectToBus(address, "client"));
+    qb::DBusKeepAwake keep(connect("client"));
     keep.keepAwake();
     keep.keepAwake(); // a second request while held adds nothing
     ASSERT_TRUE(qbtest::waitUntil([&] { return keep.isInhibited(); }));
@@ -75,7 +58,7 @@ TEST_F(PrivateBus, InhibitsWhileRunningAndReleasesWithTheSameCookie) {
 }
 
 TEST_F(PrivateBus, WithoutAScreenSaverServiceNothingHappens) {
-    qb::DBusKeepAwake keep(QDBusConnection::connectToBus(address, "client"));
+    qb::DBusKeepAwake keep(connect("client"));
     keep.keepAwake();
     qbtest::waitUntil([] { return false; }, 300);
     EXPECT_FALSE(keep.isInhibited());
