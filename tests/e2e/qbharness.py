@@ -90,7 +90,8 @@ class Desktop:
                               timeout=30).stdout.strip()
 
     def screenshot(self):
-        """What the X server shows: a function from (x, y) to (r, g, b)."""
+        """What the X server shows: a function from (x, y) to (r, g, b), with the screen's
+        width and height as its attributes."""
         raw = subprocess.run(["xwd", "-root", "-silent"], env=self.env, capture_output=True,
                              check=True).stdout
         fields = struct.unpack(">25I", raw[:100])
@@ -105,6 +106,7 @@ class Desktop:
             at = y * bytes_per_line + 4 * x
             b0, b1, b2, b3 = data[at:at + 4]
             return (b2, b1, b0) if lsb_first else (b1, b2, b3)
+        pixel.width, pixel.height = fields[4], fields[5]
         return pixel
 
     def wm_state(self, window):

@@ -48,15 +48,22 @@ def readable(desktop, reader, node, timeout=5):
     return True
 
 
+def relative_luminance(r, g, b):
+    """The luminance that contrast ratios compare: the sRGB channels made linear first."""
+    def linear(c):
+        c /= 255
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b)
+
+
 def drawn_legibly(desktop, reader, node):
     ext = node.queryComponent().getExtents(reader.pyatspi.DESKTOP_COORDS)
     pixel = desktop.screenshot()
-    lums = []
-    for y in range(ext.y, ext.y + ext.height, 2):
-        for x in range(ext.x, ext.x + ext.width, 2):
-            r, g, b = pixel(x, y)
-            lums.append((0.2126 * r + 0.7152 * g + 0.0722 * b) / 255)
-    return max(lums) > 0.9 and (max(lums) + 0.05) / (min(lums) + 0.05) >= 7
+    # Only what is on the screen: a notice may still be sliding in from the edge.
+    xs = range(max(ext.x, 0), min(ext.x + ext.width, pixel.width))
+    ys = range(max(ext.y, 0), min(ext.y + ext.height, pixel.height))
+    lums = [relative_luminance(*pixel(x, y)) for y in ys for x in xs]
+    return bool(lums) and max(lums) > 0.8 and (max(lums) + 0.05) / (min(lums) + 0.05) >= 7
 
 
 def unreadable_file():
@@ -345,7 +352,7 @@ def sound_file_gone():
         assert "Chosen sound missing: tone, playing Rain instead" in app.output(), app.output()
         # The playing sound's button wears the accent veil; the others look alike.
         rain, waves, fire = (mean_colour(desktop, reader, reader.find(name, role="push button"))
-                             for name in ("Rain", "Ocean Waves", "Campfire"))
+                             for name in ("Rain", "Ocean_waves", "Campfire"))
         distance = lambda a, b: max(abs(x - y) for x, y in zip(a, b))
         assert distance(waves, fire) < 8 and distance(rain, waves) > 15, (rain, waves, fire)
         assert app.close_window() == 0, app.output()
