@@ -3,7 +3,8 @@
 #
 #   ./test.sh           everything: the format check; one build with AddressSanitizer and
 #                       UndefinedBehaviorSanitizer that runs every unit, fuzz-replay, package
-#                       and end-to-end test; the Debian package and its installed program; the
+#                       and end-to-end test; the Debian package (built beside the end-to-end
+#                       tests) and its installed program; the
 #                       Windows host under Wine; the whole Windows program under Wine where a Qt
 #                       for Windows is cached (tools/build-qt-windows.sh).
 #   ./test.sh --quick   for the edit-compile-test loop: the same build, the unit tests and the
@@ -135,9 +136,26 @@ if [ "$quick" -eq 1 ]; then
   finish
 fi
 
+# The package's optimised build runs beside the end-to-end tests, which mostly wait: at the
+# lowest priority, so that it takes only the time they leave.
+(
+  unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+  exec nice -n 19 tools/package.sh
+) >build/package-build.log 2>&1 &
+package_build=$!
+package_began=$(date +%s)
 stage "end-to-end tests" run_ctest "$BUILD/ctest-e2e.log" -L e2e -j "$E2E_JOBS"
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
+finish_package_build() {
+  local rc
+  wait "$package_build"
+  rc=$?
+  echo "the package's build took $(($(date +%s) - package_began)) s in all, beside the tests"
+  [ "$rc" -eq 0 ] || cat build/package-build.log
+  return "$rc"
+}
+stage "Debian package build (the rest)" finish_package_build
 # tests/e2e/test_install.py runs here, on the unpacked package (an optimised build).
 stage "Debian package, lintian, installed program" \
   logged build/package-tests.log tools/test-package.sh

@@ -109,6 +109,22 @@ class Desktop:
         pixel.width, pixel.height = fields[4], fields[5]
         return pixel
 
+    def describe(self, windows):
+        """Whether the window manager runs, and each window's map state and frame, for a
+        report."""
+        wm = "running" if self.wm.poll() is None else f"ended with {self.wm.returncode}"
+        parts = [f"window manager {wm}"]
+        for w in windows:
+            info = "".join(subprocess.run(["xwininfo", "-id", w, *extra], env=self.env,
+                                          capture_output=True, text=True).stdout
+                           for extra in ([], ["-children"]))
+            state = [line.strip() for line in info.splitlines()
+                     if "Map State" in line or "Parent window id" in line]
+            props = subprocess.run(["xprop", "-id", w, "WM_STATE", "_NET_WM_STATE"],
+                                   env=self.env, capture_output=True, text=True).stdout
+            parts.append(f"{w}: {state} {props.strip()!r}")
+        return "; ".join(parts)
+
     def wm_state(self, window):
         out = subprocess.run(["xprop", "-id", window, "_NET_WM_STATE"], env=self.env,
                              capture_output=True, text=True).stdout
@@ -178,6 +194,7 @@ class App:
         # threads are (a start that hangs says where).
         windows = self.desktop.xdotool("search", "--pid", str(self.proc.pid))
         raise RuntimeError(f"no window appeared; windows of the process: {windows!r}; "
+                           f"{self.desktop.describe(windows.split())}; "
                            f"output: {self.output()}\nthreads:\n{self.stacks()}")
 
     def stacks(self):
