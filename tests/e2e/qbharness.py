@@ -112,8 +112,17 @@ class Desktop:
     def describe(self, windows):
         """Whether the window manager runs, and each window's map state and frame, for a
         report."""
-        wm = "running" if self.wm.poll() is None else f"ended with {self.wm.returncode}"
-        parts = [f"window manager {wm}"]
+        if self.wm.poll() is None:
+            # Where the window manager stands: idle in its loop, or held up somewhere.
+            stack = subprocess.run(["gdb", "-p", str(self.wm.pid), "-batch", "-ex", "bt 12"],
+                                   capture_output=True, text=True, timeout=60).stdout
+            wm = "running at: " + " | ".join(line for line in stack.splitlines()
+                                             if line.startswith("#"))
+        else:
+            wm = f"ended with {self.wm.returncode}"
+        clients = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST"], env=self.env,
+                                 capture_output=True, text=True).stdout.strip()
+        parts = [f"window manager {wm}", clients]
         for w in windows:
             info = "".join(subprocess.run(["xwininfo", "-id", w, *extra], env=self.env,
                                           capture_output=True, text=True).stdout
