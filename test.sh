@@ -147,8 +147,19 @@ package_began=$(date +%s)
 stage "end-to-end tests" run_ctest "$BUILD/ctest-e2e.log" -L e2e -j "$E2E_JOBS"
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
+# The processes of the build beside the tests, to raise them once the tests are done.
+descendants() {
+  local child
+  for child in $(ps -o pid= --ppid "$1"); do
+    echo "$child"
+    descendants "$child"
+  done
+}
 finish_package_build() {
   local rc
+  # Nothing waits on the tests any more: the rest of the build at normal priority (where the
+  # user may raise it), or a busy machine would leave it almost no time.
+  renice -n 0 -p "$package_build" $(descendants "$package_build") >/dev/null 2>&1
   wait "$package_build"
   rc=$?
   echo "the package's build took $(($(date +%s) - package_began)) s in all, beside the tests"
