@@ -5,12 +5,13 @@
 #include <QDBusPendingReply>
 #include <QVariantMap>
 
+#include <utility>
+
 namespace qb {
 
 namespace {
 const QString kNotifierService = QStringLiteral("org.freedesktop.Notifications");
 const QString kNotifierPath = QStringLiteral("/org/freedesktop/Notifications");
-constexpr int kCallTimeoutMs = 5000;
 } // namespace
 
 DBusNotifier::DBusNotifier(QDBusConnection bus, QString appName, QString appId, QObject* parent)
@@ -36,19 +37,29 @@ void DBusNotifier::show(const Notice& notice) {
     call << _appName << _lastId << _appId << notice.title << notice.body << actions << hints
          << qint32(-1);
     // Never wait on the bus: the id of the new notification arrives when it arrives.
-    auto* watcher = new QDBusPendingCallWatcher(_bus.asyncCall(call, kCallTimeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(_bus.asyncCall(call), this);
+    ++_awaitingIds;
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
         const QDBusPendingReply<uint> reply = *watcher;
+        --_awaitingIds;
         if (reply.isValid())
             _lastId = reply.value();
+        const uint early = std::exchange(_earlyActionId, 0u);
+        if (early != 0 && early == _lastId)
+            emit actionInvoked();
         watcher->deleteLater();
     });
 }
 
 void DBusNotifier::onActionInvoked(uint id, const QString& key) {
-    if (id != 0 && id == _lastId &&
-        (key == QLatin1String("start") || key == QLatin1String("default")))
+    if (id == 0 || (key != QLatin1String("start") && key != QLatin1String("default")))
+        return;
+    if (id == _lastId)
         emit actionInvoked();
+    else if (_awaitingIds > 0)
+        // A quick click can overtake the reply that tells the new notification's id: decide
+        // when the id is known.
+        _earlyActionId = id;
 }
 
 std::unique_ptr<Notifier> createPlatformNotifier(const QString& appName, const QString& appId) {

@@ -26,6 +26,8 @@ private:
     QString _appName;
     QString _appId;
     uint _lastId = 0;
+    int _awaitingIds = 0;
+    uint _earlyActionId = 0;
     bool _watching = false;
 };
 

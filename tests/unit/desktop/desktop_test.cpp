@@ -12,6 +12,7 @@
 #include "support/test_support.h"
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
@@ -67,7 +68,7 @@ public slots:
 };
 
 // Records each Notify call and answers with a new id, as a notification server does.
-class RecordingNotifications : public QObject {
+class RecordingNotifications : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
@@ -81,12 +82,20 @@ public:
     };
     QList<Call> calls;
     uint nextId = 40;
+    // When set, the answer waits in `held` until the test sends it.
+    bool holdReplies = false;
+    QDBusMessage held;
 
 public slots:
     uint Notify(const QString& app, uint replaces, const QString&, const QString& title,
                 const QString& body, const QStringList& actions, const QVariantMap& hints, int) {
         calls.append({app, replaces, title, body, actions, hints});
-        return replaces ? replaces : ++nextId;
+        const uint id = replaces ? replaces : ++nextId;
+        if (holdReplies) {
+            setDelayedReply(true);
+            held = message().createReply(QVariantList{id});
+        }
+        return id;
     }
 };
 
@@ -356,6 +365,28 @@ TEST_F(PrivateBus, NotificationsReplaceEachOtherAndTheirActionComesBack) {
     ASSERT_TRUE(qbtest::waitUntil([&] { return chosen.size() == 1; }));
     qbtest::waitUntil([] { return false; }, 200);
     EXPECT_EQ(chosen.size(), 1);
+}
+
+TEST_F(PrivateBus, AnActionThatOvertakesTheNotificationsIdStillCounts) {
+    RecordingNotifications server;
+    server.holdReplies = true;
+    QDBusConnection bus = service();
+    ASSERT_TRUE(bus.registerObject("/org/freedesktop/Notifications", &server,
+                                   QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus.registerService("org.freedesktop.Notifications"));
+
+    qb::DBusNotifier notifier(client()(), "Quibora", "com.example.Quibora");
+    QSignalSpy chosen(&notifier, &qb::Notifier::actionInvoked);
+    notifier.show({"Focus session complete", "Next: a 5-minute break", "Start break"});
+    ASSERT_TRUE(qbtest::waitUntil([&] { return server.calls.size() == 1; }));
+    // The click arrives before the answer that names the notification.
+    emitSignal("/org/freedesktop/Notifications", "org.freedesktop.Notifications", "ActionInvoked",
+               {uint(41), QString("start")});
+    qbtest::waitUntil([] { return false; }, 100);
+    EXPECT_EQ(chosen.size(), 0);
+    ASSERT_TRUE(bus.send(server.held));
+    ASSERT_TRUE(qbtest::waitUntil([&] { return chosen.size() == 1; }));
+    EXPECT_EQ(notifier.lastId(), 41u);
 }
 
 TEST_F(PrivateBus, AWakeFromSuspendIsToldOnce) {
