@@ -310,6 +310,7 @@ void SoundButton::placeBar() {
     if (height > 0)
         mask += bar;
     setMask(mask);
+    emit inputAreaChanged();
 }
 
 void SoundButton::updateBar() {

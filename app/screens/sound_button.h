@@ -104,6 +104,10 @@ public:
     // Finishes the bar's animation at once.
     void finishAnimation();
 
+signals:
+    // The part that takes clicks (the row, and the bar while it is open) changed.
+    void inputAreaChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -498,7 +498,9 @@ void TimerScreen::showBottomChip(bool animate) {
     if (_shownBreak) {
         chip = new BreakChip(_appearance.strings().breakTime(), colors);
     } else {
-        chip = new SoundButton(_appearance, _audio);
+        auto* sound = new SoundButton(_appearance, _audio);
+        connect(sound, &SoundButton::inputAreaChanged, _bottomSlot, &CrossFadeSlot::refreshMask);
+        chip = sound;
     }
     _bottomSlot->setChild(chip, animate);
     placeChildren();
@@ -570,40 +572,55 @@ int TimerScreen::placeTopRow() {
     placeLogical(_leftButtons, QRect(QPoint(kEdgeMargin, kEdgeMargin), left));
     placeLogical(_rightButtons, QRect(QPoint(w - kEdgeMargin - right.width(), kEdgeMargin), right));
 
-    // Top centre; below the corner buttons when the window is too narrow for one row.
+    // Top centre; nudged sideways, just enough, when a wider corner row is in the way (a low
+    // window needs the height more than the symmetry); below the corner buttons only when the
+    // window is too narrow even for that.
     const QSize chips = _chipColumn->sizeHint();
     int chipsTop = kEdgeMargin;
-    const int chipsLeft = (w - chips.width()) / 2;
-    const int spare = std::min(chipsLeft - kEdgeMargin - left.width(),
-                               w - kEdgeMargin - right.width() - (chipsLeft + chips.width()));
-    if (spare < kButtonSpacing)
-        chipsTop += std::max(left.height(), right.height()) + kChipSpacing;
+    int chipsLeft = (w - chips.width()) / 2;
+    const int firstFree = kEdgeMargin + left.width() + kButtonSpacing;
+    const int lastFree = w - kEdgeMargin - right.width() - kButtonSpacing;
+    if (chipsLeft < firstFree || chipsLeft + chips.width() > lastFree) {
+        if (lastFree - firstFree >= chips.width())
+            chipsLeft = std::clamp(chipsLeft, firstFree, lastFree - chips.width());
+        else
+            chipsTop += std::max(left.height(), right.height()) + kChipSpacing;
+    }
     placeLogical(_chipColumn, QRect(QPoint(chipsLeft, chipsTop), chips));
     return chipsTop + chips.height();
 }
 
 int TimerScreen::placeBottom() {
-    // At most a quarter of the height, anchored to the bottom edge.
+    // At most a quarter of the height, anchored to the bottom edge. Only the row is reserved,
+    // the same for the sound row and the break chip, so the centre stays put when one replaces
+    // the other; the sound row's volume bar opens over the space above it for a moment.
     const int w = width();
     const int h = height();
     const int bottomWidth = std::max(0, w - 2 * kEdgeMargin);
     const int hintsHeight = _hints->heightForWidth(bottomWidth);
     const int budget = h / 4;
+    const int rowHeight =
+        std::clamp(budget - hintsHeight - kHintsGap, 0, int(SoundButton::kRowHeight));
     const QSize slotHint = _bottomSlot->sizeHint();
-    const int slotHeight = std::clamp(budget - hintsHeight - kHintsGap, 0, slotHint.height());
+    const int slotHeight = std::max(rowHeight, slotHint.height());
     const int hintsTop = h - kEdgeMargin - hintsHeight;
     _hints->setGeometry(kEdgeMargin, hintsTop, bottomWidth, hintsHeight);
     const int slotWidth = std::min(slotHint.width(), w);
-    const int slotTop = hintsTop - kHintsGap - slotHeight;
-    placeLogical(_bottomSlot, QRect((w - slotWidth) / 2, slotTop, slotWidth, slotHeight));
-    return slotTop;
+    const int rowBottom = hintsTop - kHintsGap;
+    _bottomSlot->setRowHeight(rowHeight);
+    placeLogical(_bottomSlot,
+                 QRect((w - slotWidth) / 2, rowBottom - slotHeight, slotWidth, slotHeight));
+    return rowBottom - rowHeight;
 }
 
 void TimerScreen::placeCentre(const QRect& band) {
     // The mascot square with the counter 30 px below, centred in the band between the top and
     // the bottom controls, and scrolling when the band is too low for it.
     const int w = width();
-    const int side = mascotSide(height());
+    // In a window too low for the whole centre (the smallest one, with the chips below the
+    // corner buttons) the mascot gives up a little of its size before anything scrolls.
+    const int fitting = band.height() - kCounterGap - _counter->sizeHint().height();
+    const int side = std::min(mascotSide(height()), std::max(kMascotFloor, fitting));
     _ring->setSize(side);
     _face->setSize(side);
     planProgressTicks();

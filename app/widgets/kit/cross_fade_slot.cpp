@@ -59,6 +59,7 @@ void CrossFadeSlot::setChild(QWidget* child, bool animate) {
         delete _outgoing.data();
         if (child)
             child->show();
+        refreshMask();
         return;
     }
     setOpacity(child, 0.0);
@@ -67,6 +68,7 @@ void CrossFadeSlot::setChild(QWidget* child, bool animate) {
         child->show();
         child->raise();
     }
+    refreshMask();
     _fade->start();
 }
 
@@ -81,6 +83,29 @@ void CrossFadeSlot::finishFade() {
     if (_current)
         _current->setGraphicsEffect(nullptr);
     updateGeometry();
+    refreshMask();
+}
+
+void CrossFadeSlot::setRowHeight(int height) {
+    _rowHeight = height;
+    for (QWidget* w : {_current.data(), _outgoing.data()})
+        if (w)
+            centre(w);
+    refreshMask();
+}
+
+void CrossFadeSlot::refreshMask() {
+    QRegion region;
+    for (const QWidget* w : {_current.data(), _outgoing.data()}) {
+        if (!w)
+            continue;
+        const QRegion own = w->mask().isEmpty() ? QRegion(w->rect()) : w->mask();
+        region += own.translated(w->pos());
+    }
+    // An empty mask would mean "no mask": keep a single pixel's worth out of reach instead.
+    if (region.isEmpty())
+        region = QRegion(0, 0, 1, 1);
+    setMask(region);
 }
 
 QSize CrossFadeSlot::sizeHint() const {
@@ -93,13 +118,18 @@ QSize CrossFadeSlot::sizeHint() const {
 
 void CrossFadeSlot::centre(QWidget* child) {
     const QSize s = child->sizeHint().boundedTo(size());
-    child->setGeometry(QRect(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s));
+    int top = (height() - s.height()) / 2;
+    if (_rowHeight > 0)
+        top = s.height() <= _rowHeight ? height() - _rowHeight + (_rowHeight - s.height()) / 2
+                                       : height() - s.height();
+    child->setGeometry(QRect(QPoint((width() - s.width()) / 2, top), s));
 }
 
 void CrossFadeSlot::resizeEvent(QResizeEvent* event) {
     for (QWidget* w : {_current.data(), _outgoing.data()})
         if (w)
             centre(w);
+    refreshMask();
     QWidget::resizeEvent(event);
 }
 

@@ -8,7 +8,9 @@ class QVariantAnimation;
 namespace qb {
 
 // One place that shows one of two views at a time; a new view fades in while the old one fades
-// out (ease in and out), then the old one is deleted. Children are centred.
+// out (ease in and out), then the old one is deleted. Children are centred, or, with a row
+// height, centred in a row of that height along the bottom edge (a taller child stands on the
+// bottom edge and reaches up). Only what the children take (their masks) receives clicks.
 class CrossFadeSlot final : public QWidget {
     Q_OBJECT
 public:
@@ -18,6 +20,9 @@ public:
     void setChild(QWidget* child, bool animate);
     QWidget* current() const { return _current; }
     bool isFading() const;
+    void setRowHeight(int height);
+    // Takes the children's masks again; a child calls it when its own mask changes.
+    void refreshMask();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, 0}; }
@@ -32,6 +37,7 @@ private:
     QPointer<QWidget> _current;
     QPointer<QWidget> _outgoing;
     QVariantAnimation* _fade;
+    int _rowHeight = 0;
 };
 
 } // namespace qb

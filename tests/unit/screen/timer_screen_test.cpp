@@ -41,6 +41,7 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -569,6 +570,44 @@ TEST_F(TimerScreenTest, TheBottomShowsTheBreakChipOnlyDuringBreaks) {
         [&] { return screen->findChildren<qb::SoundButton*>().isEmpty(); }, 2000));
     app->timer().skipSession(25, 5);
     EXPECT_NE(qobject_cast<qb::SoundButton*>(screen->bottomChip()), nullptr);
+}
+
+TEST_F(TimerScreenTest, TheMascotStaysPutWhenTheBottomRowChangesAndFitsAtTheSmallestSize) {
+    const auto ringAt = [&] { return screen->ring()->mapTo(screen.get(), QPoint(0, 0)); };
+    const auto settle = [&](bool wantSound) {
+        EXPECT_TRUE(qbtest::waitUntil(
+            [&] {
+                const bool sound = !screen->findChildren<qb::SoundButton*>().isEmpty();
+                const bool chip = !screen->findChildren<qb::BreakChip*>().isEmpty();
+                return sound == wantSound && chip != wantSound;
+            },
+            2000));
+    };
+    for (const QSize size : {QSize(1280, 800), QSize(400, 500)}) {
+        screen->resize(size);
+        qbtest::drainEvents();
+        const QPoint focus = ringAt();
+        app->timer().skipSession(25, 5);
+        settle(false);
+        EXPECT_EQ(ringAt(), focus) << "break at " << size.width();
+        app->timer().skipSession(25, 5);
+        settle(true);
+        EXPECT_EQ(ringAt(), focus) << "focus at " << size.width();
+
+        // The whole counter is on screen, above the row, with nothing to scroll.
+        QWidget* slot = screen->bottomChip()->parentWidget();
+        const QRect counter(screen->counter()->mapTo(screen.get(), QPoint(0, 0)),
+                            screen->counter()->size());
+        const int rowTop = slot->geometry().bottom() + 1 - qb::SoundButton::kRowHeight;
+        EXPECT_LE(counter.bottom(), rowTop) << size.width();
+        EXPECT_GE(counter.top(), 0);
+        const auto bars = screen->findChildren<QScrollBar*>();
+        for (const QScrollBar* bar : bars)
+            EXPECT_EQ(bar->maximum(), 0) << size.width();
+        // The closed volume bar's room takes no clicks from what lies under it.
+        EXPECT_FALSE(slot->mask().contains(QPoint(slot->width() / 2, 2)));
+        EXPECT_TRUE(slot->mask().contains(QPoint(slot->width() / 2, slot->height() - 2)));
+    }
 }
 
 // --- appearance -----------------------------------------------------------------------------
