@@ -162,7 +162,10 @@ void TimerScreen::buildBottomAndOverlays() {
     // Presses between the sound row's controls never move the window.
     keepFromMovingWindow(_bottomSlot);
 
-    _toasts = new ToastQueue(this);
+    // Notices slide up from just above the bottom row and never cover its controls.
+    _toastArea = new QWidget(this);
+    _toastArea->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _toasts = new ToastQueue(_toastArea);
     // Over everything: the notice of a newer version (hidden until the check finds one), and
     // above it the notice that changes are not being saved.
     _updateBanner = new UpdateBanner(_updates, _appearance, this);
@@ -557,6 +560,7 @@ void TimerScreen::placeChildren() {
         return;
     const int bandTop = placeTopRow() + kChipSpacing;
     const int bandBottom = std::max(bandTop, placeBottom() - kChipSpacing);
+    _toastArea->setGeometry(0, 0, width(), bandBottom);
     placeCentre(QRect(0, bandTop, width(), bandBottom - bandTop));
 }
 

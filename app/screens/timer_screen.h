@@ -241,6 +241,7 @@ private:
     IconButton* _settingsButton;
     CrossFadeSlot* _bottomSlot;
     WrappedText* _hints;
+    QWidget* _toastArea;
     ToastQueue* _toasts;
     UpdateBanner* _updateBanner;
     SaveNotice* _saveNotice;

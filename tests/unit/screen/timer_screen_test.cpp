@@ -437,6 +437,15 @@ TEST_F(TimerScreenTest, AFinishedFocusSessionIsRecordedAndAnnounced) {
     EXPECT_EQ(toast->achievementId(), QStringLiteral("first_focus"));
     EXPECT_EQ(toast->title(), QStringLiteral("Achievement Unlocked!"));
     EXPECT_EQ(toast->name(), QStringLiteral("First Steps"));
+    // Fully in, it lies above the bottom row and leaves every control there uncovered.
+    QWidget* bar = toast->parentWidget();
+    ASSERT_TRUE(qbtest::waitUntil(
+        [&] { return bar->y() + bar->height() == bar->parentWidget()->height(); }));
+    const QRect onScreen = QRect(bar->mapTo(screen.get(), QPoint(0, 0)), bar->size())
+                               .intersected(bar->parentWidget()->geometry());
+    EXPECT_GE(onScreen.height(), bar->height());
+    const QWidget* slot = screen->bottomChip()->parentWidget();
+    EXPECT_LE(onScreen.bottom(), slot->geometry().bottom() - qb::SoundButton::kRowHeight);
 
     // The break that follows changes nothing that was recorded.
     press(Qt::Key_Space);
