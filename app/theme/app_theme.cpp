@@ -51,8 +51,20 @@ double relativeLuminance(QRgb color) {
            0.0722 * linearize(qBlue(color));
 }
 
+double contrastRatio(QRgb a, QRgb b) {
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 QRgb AppColors::eyeTextColor() const {
-    return relativeLuminance(accent) > 0.5 ? 0xFF1A1A1A : 0xFFFFFFFF;
+    constexpr QRgb kNearBlack = 0xFF1A1A1A;
+    constexpr double kReadable = 4.5; // for text under 18 px
+    const double onWhite = contrastRatio(accent, kWhite);
+    const double onDark = contrastRatio(accent, kNearBlack);
+    if (std::max(onWhite, onDark) >= kReadable)
+        return onWhite >= onDark ? kWhite : kNearBlack;
+    return contrastRatio(accent, 0xFF000000) > onWhite ? 0xFF000000 : kWhite;
 }
 
 AppColors AppTheme::colorsFor(AppThemeType theme) {

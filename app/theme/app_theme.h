@@ -50,7 +50,8 @@ struct AppColors {
     QRgb warning;
     QRgb danger;
 
-    // Colour for text and icons drawn on the accent: near-black on light accents, else white.
+    // Colour for text and icons drawn on the accent: near-black or white, whichever reads better;
+    // pure black where neither reaches 4.5:1.
     QRgb eyeTextColor() const;
 
     bool operator==(const AppColors&) const = default;
@@ -58,6 +59,8 @@ struct AppColors {
 
 // sRGB relative luminance of a colour, 0 to 1.
 double relativeLuminance(QRgb color);
+// Contrast ratio of two opaque colours, 1 to 21.
+double contrastRatio(QRgb a, QRgb b);
 
 // A colour between two others; t = 0 gives `from`, t = 1 gives `to`. Each ARGB channel moves
 // on its own, so half-transparent colours fade their alpha as well.

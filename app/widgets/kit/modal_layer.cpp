@@ -376,8 +376,13 @@ void BottomSheet::setMaxHeightFraction(qreal fraction) {
     relayout();
 }
 
+void BottomSheet::setMaxWidth(int width) {
+    _maxWidth = width;
+    relayout();
+}
+
 void BottomSheet::placePanel(qreal progress) {
-    const int w = width();
+    const int w = _maxWidth > 0 ? std::min(width(), _maxWidth) : width();
     const int cap = qFloor(height() * _maxHeightFraction);
     const int needed = contentHeightFor(w);
     const int h = std::min(needed, cap);

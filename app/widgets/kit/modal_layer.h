@@ -125,6 +125,7 @@ class BottomSheet final : public ModalLayer {
     Q_OBJECT
 public:
     static constexpr qreal kDefaultRadius = 20;
+    static constexpr int kDefaultMaxWidth = 640;
 
     // Takes ownership of the content. The sheet is not shown until open().
     BottomSheet(QWidget* host, QWidget* content, QRgb background);
@@ -133,13 +134,16 @@ public:
 
     // Largest height as a fraction of the host's height (default 1: content-sized).
     void setMaxHeightFraction(qreal fraction);
-    // Largest width; a narrower sheet is centred (default 0: the host's full width).
+    // Largest width; in a wider host the sheet is centred. 0: the host's full width.
+    void setMaxWidth(int width);
 
 protected:
     void placePanel(qreal progress) override;
 
 private:
     qreal _maxHeightFraction = 1.0;
+    // Wider, a row's value would sit a window's width from its label.
+    int _maxWidth = kDefaultMaxWidth;
 };
 
 // A panel centred over the host that fades in; rounded at all corners. Its width is the

@@ -241,6 +241,13 @@ TEST_F(ModalLayerTest, SheetSlidesUpOverTimeAndFollowsTheHostsSize) {
     qbtest::drainEvents();
     EXPECT_EQ(sheet->geometry(), QRect(0, 0, 500, 700));
     EXPECT_EQ(panel->geometry(), QRect(0, 500, 500, 200));
+    // In a desktop-wide window the sheet keeps its width and stands in the middle.
+    window.resize(1280, 800);
+    qbtest::drainEvents();
+    EXPECT_EQ(panel->geometry(), QRect((1280 - 640) / 2, 600, 640, 200));
+    window.resize(640, 800);
+    qbtest::drainEvents();
+    EXPECT_EQ(panel->geometry(), QRect(0, 600, 640, 200));
 }
 
 TEST_F(ModalLayerTest, DialogIsCentredAtItsWidthWithinTheInsets) {

@@ -463,9 +463,9 @@ TEST(EyePainter, DiscDigitsAndClosing) {
         qb::AppThemeType theme;
         QRgb digits;
     };
-    // A light accent gets near-black digits, a dark one white digits.
+    // The digits take whichever colour reads on the accent: near-black on neon, white on cherry.
     const Case cases[] = {{qb::AppThemeType::neon, 0xFF1A1A1A},
-                          {qb::AppThemeType::midnight, 0xFFFFFFFF}};
+                          {qb::AppThemeType::cherry, 0xFFFFFFFF}};
     for (const Case& c : cases) {
         const qb::AppColors colors = qb::AppTheme::colorsFor(c.theme);
         ASSERT_EQ(colors.eyeTextColor(), c.digits);

@@ -18,41 +18,42 @@ struct ThemeRow {
 
 constexpr QRgb kDark = 0xFF1A1A1A;
 constexpr QRgb kWhite = 0xFFFFFFFF;
+constexpr QRgb kBlack = 0xFF000000;
 
 // Written out in full rather than derived, so a wrong derivation of any field shows.
 const ThemeRow kRows[] = {
     {AppThemeType::midnight,
      {0xFF0A0A0F, 0xFF14141F, 0xFF1E1E2E, 0xFFFFFFFF, 0x80FFFFFF, 0xFF6366F1, 0x4D6366F1,
       0xFF22C55E, 0xFFF59E0B, 0xFFEF4444},
-     kWhite},
+     kBlack},
     {AppThemeType::ocean,
      {0xFF0C1929, 0xFF132D4A, 0xFF1A3D5C, 0xFFFFFFFF, 0x80FFFFFF, 0xFF0EA5E9, 0x4D0EA5E9,
       0xFF22C55E, 0xFFF59E0B, 0xFFEF4444},
-     kWhite},
+     kDark},
     {AppThemeType::forest,
      {0xFF0A1A0F, 0xFF0F2A17, 0xFF143A1F, 0xFFFFFFFF, 0x80FFFFFF, 0xFF22C55E, 0x4D22C55E,
       0xFF22C55E, 0xFFF59E0B, 0xFFEF4444},
-     kWhite},
+     kDark},
     {AppThemeType::sunset,
      {0xFF1A0A0F, 0xFF2A1015, 0xFF3A151A, 0xFFFFFFFF, 0x80FFFFFF, 0xFFF97316, 0x4DF97316,
       0xFF22C55E, 0xFFF59E0B, 0xFFEF4444},
-     kWhite},
+     kDark},
     {AppThemeType::lavender,
      {0xFF1A0A1F, 0xFF2A1035, 0xFF3A154A, 0xFFFFFFFF, 0x80FFFFFF, 0xFFA855F7, 0x4DA855F7,
       0xFF22C55E, 0xFFF59E0B, 0xFFEF4444},
-     kWhite},
+     kBlack},
     {AppThemeType::rose,
      {0xFF1A0A14, 0xFF2A1020, 0xFF3A152C, 0xFFFFFFFF, 0x80FFFFFF, 0xFFF43F5E, 0x4DF43F5E,
       0xFF22C55E, 0xFFF59E0B, 0xFFEF4444},
-     kWhite},
+     kDark},
     {AppThemeType::coffee,
      {0xFF1A1410, 0xFF2A201A, 0xFF3A2C24, 0xFFFFFFFF, 0x80FFFFFF, 0xFFD97706, 0x4DD97706,
       0xFF22C55E, 0xFFF59E0B, 0xFFEF4444},
-     kWhite},
+     kDark},
     {AppThemeType::arctic,
      {0xFF0A1419, 0xFF102029, 0xFF162C39, 0xFFFFFFFF, 0x80FFFFFF, 0xFF38BDF8, 0x4D38BDF8,
       0xFF22C55E, 0xFFF59E0B, 0xFFEF4444},
-     kWhite},
+     kDark},
     {AppThemeType::neon,
      {0xFF0A0A14, 0xFF10101F, 0xFF16162A, 0xFFFFFFFF, 0x80FFFFFF, 0xFF00FF88, 0x4D00FF88,
       0xFF22C55E, 0xFFF59E0B, 0xFFEF4444},
@@ -78,6 +79,16 @@ TEST(AppTheme, EveryThemeHasItsPaletteAndEyeTextColourAtItsPosition) {
         EXPECT_TRUE(AppTheme::colorsFor(row.theme) == row.colors);
         EXPECT_EQ(AppTheme::colorsFor(row.theme).eyeTextColor(), row.eyeText);
     }
+}
+
+TEST(AppTheme, TextOnTheAccentIsReadableInEveryTheme) {
+    // 4.5:1, the usual guideline for text under 18 px.
+    for (const ThemeRow& row : kRows) {
+        const AppColors& c = row.colors;
+        EXPECT_GE(contrastRatio(c.eyeTextColor(), c.accent), 4.5) << static_cast<int>(row.theme);
+    }
+    EXPECT_NEAR(contrastRatio(kWhite, kBlack), 21.0, 1e-9);
+    EXPECT_NEAR(contrastRatio(0xFF777777, 0xFF777777), 1.0, 1e-9);
 }
 
 TEST(AppTheme, ThemeDataFollowsThePaletteForEveryTheme) {
