@@ -88,10 +88,10 @@ void QtWindowManager::followTarget() {
         return;
     if (_window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen))
         return; // the window system has not taken the state off yet
-    // Arrived once the window system has put it on the display of the bounds: the window's
-    // screen follows what the window system reports, its geometry what was asked.
-    const QScreen* on = _window->screen();
-    if (on && on->geometry().contains(_target->center())) {
+    // Arrived once the window system has put it inside the bounds. The window's geometry
+    // follows what the window system reports; its screen already follows what was asked, so it
+    // cannot tell (maximised then, the window would stay on the display it is leaving).
+    if (_target->contains(_window->geometry().center())) {
         finishMove();
         return;
     }
