@@ -34,7 +34,8 @@ AppRoot::AppRoot(QuiboraApp& app, WindowManager& windowManager, DisplayEnumerato
     if (!IconFont::load(env.assetsDir) && env.logger)
         env.logger->line(QStringLiteral("Error loading the icon font: ") +
                          QDir(env.assetsDir).filePath(QLatin1String(IconFont::kRelativePath)));
-    const QFont baseFont = QApplication::font();
+    _baseFont = QApplication::font();
+    const QFont baseFont = _baseFont;
     AppearanceController& appearance = _app.appearance();
     applyAppearance(appearance, baseFont);
     // Connected before the screen exists, so the screen sees the new font and direction.
@@ -58,6 +59,7 @@ AppRoot::AppRoot(QuiboraApp& app, WindowManager& windowManager, DisplayEnumerato
 AppRoot::~AppRoot() {
     if (_firstFrameDone)
         _app.sessionNotices().userIsLooking = nullptr;
+    QApplication::setFont(_baseFont);
 }
 
 void AppRoot::afterFirstFrame() {

@@ -5,6 +5,7 @@
 #include "platform/window_sight.h"
 #include "root/quibora_app.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include <memory>
@@ -38,6 +39,9 @@ private:
     void applyMotion();
 
     QuiboraApp& _app;
+    // The application font before the language's font replaced it; put back on destruction,
+    // so that a later view (a gallery's next picture) does not start from this language.
+    QFont _baseFont;
     TimerScreen* _screen;
     std::unique_ptr<WindowSight> _sight;
     bool _firstFrameDone = false;

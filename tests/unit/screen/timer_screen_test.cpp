@@ -9,6 +9,7 @@
 #include "providers/audio_provider.h"
 #include "root/quibora_app.h"
 #include "screens/achievement_toast.h"
+#include "screens/app_root.h"
 #include "screens/category_picker.h"
 #include "screens/language_dialogs.h"
 #include "screens/monitor_picker.h"
@@ -636,6 +637,18 @@ TEST(TimerScreenLayout, MascotIsFortyPercentOfTheHeightWithinLimits) {
         {500, 220}, {550, 220}, {800, 320}, {1125, 450}, {1440, 450}};
     for (const auto& [height, side] : cases)
         EXPECT_EQ(qb::TimerScreen::mascotSide(height), side) << height;
+}
+
+TEST_F(TimerScreenTest, TheLanguagesFontLastsAsLongAsTheRoot) {
+    const QFont before = QApplication::font();
+    app->settings().setLocale(QStringLiteral("ja"));
+    qbtest::drainEvents();
+    {
+        qb::AppRoot root(*app, windowManager, displays);
+        EXPECT_NE(QApplication::font(), before);
+    }
+    EXPECT_EQ(QApplication::font(), before) << "the next view starts from the same font";
+    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 TEST_F(TimerScreenTest, ArabicMirrorsTheScreenButNotTheEyes) {
