@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -15,9 +16,12 @@ void FileDialogPicker::pickFile(const QStringList& extensions,
     QStringList patterns;
     for (const QString& ext : extensions)
         patterns << QStringLiteral("*.") + ext << QStringLiteral("*.") + ext.toUpper();
-    auto* dialog = new QFileDialog(QApplication::activeWindow(), QString(),
-                                   QStandardPaths::writableLocation(QStandardPaths::MusicLocation),
+    auto* dialog = new QFileDialog(QApplication::activeWindow(), QString(), QString(),
                                    QStringLiteral("(%1)").arg(patterns.join(QLatin1Char(' '))));
+    // The folder is set apart from the constructor, which offers a path that is no folder (a
+    // Music folder not made yet) as the file name to open. Without one, the home folder.
+    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    dialog->setDirectory(QFileInfo(music).isDir() ? music : QDir::homePath());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);

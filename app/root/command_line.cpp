@@ -132,6 +132,19 @@ int runCommand(const CommandLine& command, SingleInstance& instance, const QStri
         line(out, QString::fromUtf8(status->toJson()));
         return 0;
     }
+    if (command.action == A::skip) {
+        // Only a break is skipped (as the long press on the nose does); the running program
+        // ignores the request in a focus session, so the refusal is said here.
+        const std::optional<RemoteStatus> status = instance.queryStatus();
+        if (!status) {
+            line(err, QStringLiteral("Quibora is running but did not answer"));
+            return 1;
+        }
+        if (status->kind == QLatin1String("focus")) {
+            line(err, QStringLiteral("Quibora cannot skip a focus session, only a break"));
+            return 1;
+        }
+    }
     const RemoteCommand remote = command.action == A::toggle  ? RemoteCommand::toggle
                                  : command.action == A::reset ? RemoteCommand::reset
                                                               : RemoteCommand::skip;

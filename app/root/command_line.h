@@ -24,9 +24,10 @@ struct CommandLine {
 // The arguments after the program's name.
 CommandLine parseCommandLine(const QStringList& args);
 
-// Carries out a command that opens no window and returns the exit code (0, or 1 on failure,
-// with one line on `err` saying why). The timer's commands go to the running instance through
-// `instance`; the history is read from `preferencesPath` without changing it.
+// Carries out a command that opens no window and returns the exit code (0, or 1 on failure or
+// refusal, such as skipping a focus session, with one line on `err` saying why). The timer's
+// commands go to the running instance through `instance`; the history is read from
+// `preferencesPath` without changing it.
 int runCommand(const CommandLine& command, SingleInstance& instance, const QString& preferencesPath,
                std::FILE* out, std::FILE* err);
 

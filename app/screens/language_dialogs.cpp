@@ -11,7 +11,7 @@
 #include "widgets/kit/scroll_list.h"
 #include "widgets/kit/view_support.h"
 
-#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -23,25 +23,22 @@ namespace qb {
 namespace {
 
 constexpr int kFlagPx = 22;
+// Between the flag and the names on the first start's rows.
+constexpr int kFirstLaunchFlagGap = 12;
 
-QScrollArea* scrollList(QWidget* rows) {
-    QScrollArea* scroll = makeScrollList(rows);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    return scroll;
-}
-
-// The focused row stays in view when the keyboard moves through a scrolling list.
-void keepFocusedRowVisible(QScrollArea* scroll) {
-    QObject::connect(qApp, &QApplication::focusChanged, scroll, [scroll](QWidget*, QWidget* now) {
-        if (now && scroll->widget() && scroll->widget()->isAncestorOf(now))
-            scroll->ensureWidgetVisible(now, 0, 8);
-    });
+bool isEnter(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat();
 }
 
 } // namespace
 
 void setFlagLeading(ListTile* row, const QString& flag, int pixelSize) {
-    row->setLeading(QSizeF(pixelSize + 8, pixelSize + 8),
+    // As wide as the flag itself, so the row's gap is the space between flag and names.
+    const int width = textAdvance(kitFont(pixelSize), flag);
+    row->setLeading(QSizeF(width, pixelSize + 8),
                     [flag, pixelSize](QPainter& p, const QRectF& box) {
                         p.setFont(kitFont(pixelSize));
                         p.setPen(Qt::white);
@@ -76,6 +73,7 @@ FirstLaunchLanguagePicker::FirstLaunchLanguagePicker(const AppColors& colors,
         auto* row = new ListTile(languageNativeName(code), colors, rows);
         row->setProperty("language", code);
         setFlagLeading(row, languageFlag(code), kFlagPx);
+        row->setLeadingGap(kFirstLaunchFlagGap);
         row->setTitlePixelSize(15);
         row->setSubtitle(languageEnglishName(code));
         row->setSubtitlePixelSize(11);
@@ -84,13 +82,13 @@ FirstLaunchLanguagePicker::FirstLaunchLanguagePicker(const AppColors& colors,
         row->setCheckable(true);
         row->setAccessibleDescription(languageEnglishName(code));
         connect(row, &ListTile::clicked, this, [this, code] { select(code); });
+        row->installEventFilter(this);
         list->addWidget(row);
         _rows.append(row);
     }
     list->addStretch(1);
-    _scroll = scrollList(rows);
+    _scroll = makeScrollList(rows);
     column->addWidget(_scroll, 1);
-    keepFocusedRowVisible(_scroll);
     column->addSpacing(16);
 
     _confirm = new FilledButton(QStringLiteral("✓"), colors, this);
@@ -123,6 +121,18 @@ void FirstLaunchLanguagePicker::restyleRows() {
         }
     }
     _confirm->setAccessibleName(QStringLiteral("✓ ") + languageNativeName(_selected));
+}
+
+bool FirstLaunchLanguagePicker::eventFilter(QObject* watched, QEvent* event) {
+    // Enter answers the question, as a dialog's default button does, with the language under
+    // the keyboard's focus; Space only selects a row.
+    auto* row = qobject_cast<ListTile*>(watched);
+    if (row && _rows.contains(row) && isEnter(event)) {
+        select(row->property("language").toString());
+        emit confirmed(_selected);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FirstLaunchLanguagePicker::showEvent(QShowEvent* event) {
@@ -196,9 +206,8 @@ LanguagePickerDialog::LanguagePickerDialog(const AppColors& colors, const S& str
         _rows.append(row);
     }
     list->addStretch(1);
-    QScrollArea* scroll = scrollList(rows);
+    QScrollArea* scroll = makeScrollList(rows);
     scroll->setFixedSize(kListWidth, kListHeight);
-    keepFocusedRowVisible(scroll);
     column->addWidget(scroll);
     moveFocusWithArrows(this);
 }

@@ -17,8 +17,8 @@ class S;
 class SettingsProvider;
 
 // The first start's language question: the fifteen languages with the system's one selected,
-// and a confirm button, the only way out. Confirming stores the language and marks the first
-// launch done.
+// and a confirm button, the only way out (Enter confirms too). Confirming stores the language
+// and marks the first launch done.
 class FirstLaunchLanguagePicker final : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +43,7 @@ signals:
     void confirmed(const QString& code);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

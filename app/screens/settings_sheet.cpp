@@ -35,7 +35,6 @@ void describeRow(ListTile* row) {
 // A scrolling list of a fixed size on the dialog's own colour.
 QScrollArea* fixedList(QWidget* rows, int width, int height) {
     QScrollArea* scroll = makeScrollList(rows);
-    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFixedSize(width, height);
     return scroll;
 }
@@ -316,6 +315,12 @@ CenteredDialog* ThemePicker::open(QWidget* host, AppThemeType current, const App
         dialog->dismiss();
         onSelected(theme);
     });
+    // The keyboard starts on the current theme, which scrolls into view: the last ones are
+    // below the list's fold.
+    for (ListTile* row : content->rows()) {
+        if (row->isChecked())
+            row->setFocus();
+    }
     return dialog;
 }
 

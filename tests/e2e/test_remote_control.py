@@ -1,7 +1,8 @@
 """The running program steered from outside, as a keyboard shortcut or a script does it: the same
 program with --status, --toggle, --skip and --reset talks to the running instance over a private
 session bus, listeners hear the timer's changes, --export-history reads the history while the
-program runs, and every command says plainly when no instance runs."""
+program runs, and every command says plainly when no instance runs or it refuses (--skip in a
+focus session)."""
 import json
 import os
 import subprocess
@@ -41,7 +42,9 @@ def main():
             app.wait_prefs(lambda p: "timerEndTime" in p)
             state = json.loads(quibora("--status").stdout)
             assert state["state"] == "running" and state["secondsLeft"] <= 1500, state
-            assert quibora("--skip").returncode == 0  # a focus session is not skipped
+            skip = quibora("--skip")
+            assert skip.returncode == 1, skip
+            assert skip.stderr == "Quibora cannot skip a focus session, only a break\n", skip
             assert json.loads(quibora("--status").stdout)["kind"] == "focus"
 
             # The history, read while the program runs and writes.

@@ -1,6 +1,7 @@
 #include "controls.h"
 
 #include "widgets/kit/icon_font.h"
+#include "widgets/kit/scroll_list.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -145,6 +146,12 @@ void KitButton::leaveEvent(QEvent* event) {
     _hovered = false;
     update();
     QAbstractButton::leaveEvent(event);
+}
+
+void KitButton::focusInEvent(QFocusEvent* event) {
+    QAbstractButton::focusInEvent(event);
+    // The keyboard never rests on a control the user cannot see: a list scrolls to it.
+    ensureVisibleInScrollArea(this);
 }
 
 void KitButton::keyPressEvent(QKeyEvent* event) {
@@ -511,6 +518,12 @@ void ListTile::setLeading(const QSizeF& size, LeadingPainter painter) {
     update();
 }
 
+void ListTile::setLeadingGap(int gap) {
+    _leadingGap = gap;
+    updateGeometry();
+    update();
+}
+
 void ListTile::setContentPadding(const QMargins& padding) {
     _padding = padding;
     updateGeometry();
@@ -543,7 +556,7 @@ QSize ListTile::sizeHint() const {
     if (!_value.isEmpty())
         w += kGap + textAdvance(kitFont(16), _value);
     if (_leading)
-        w += int(std::ceil(_leadingSize.width())) + kLeadingGap;
+        w += int(std::ceil(_leadingSize.width())) + _leadingGap;
     return {w, h + _padding.top() + _padding.bottom()};
 }
 
@@ -564,7 +577,7 @@ void ListTile::paintEvent(QPaintEvent*) {
         p.save();
         _leading(p, visual(box));
         p.restore();
-        content.setLeft(box.right() + kLeadingGap);
+        content.setLeft(box.right() + _leadingGap);
     }
     content.setRight(paintRowEnd(p, content));
     paintTitles(p, content);

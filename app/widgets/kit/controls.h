@@ -40,7 +40,8 @@ void styleFilledField(QLineEdit* field, const AppColors& colors);
 void styleUnderlinedField(QLineEdit* field, const AppColors& colors);
 
 // What every kit button shares: hover and press feedback as a veil of the content colour,
-// a pointing-hand cursor, a focus ring when reached with Tab, and Space/Enter to press.
+// a pointing-hand cursor, a focus ring when reached with Tab, and Space/Enter to press. A
+// button that takes the focus inside a scrolling list scrolls into view.
 class KitButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -56,6 +57,7 @@ protected:
 
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
     bool _hovered = false;
@@ -212,6 +214,8 @@ public:
     void setLeadingIcon(char32_t glyph, const QColor& color, int size = 24);
     // Anything else at the start of the row (a flag, a colour dot), painted into a box of size.
     void setLeading(const QSizeF& size, LeadingPainter painter);
+    // Space between the leading box and the titles (default 16).
+    void setLeadingGap(int gap);
     // Space between the row's edge and its content (default 0, 12, 0, 12).
     void setContentPadding(const QMargins& padding);
     void setCornerRadius(qreal radius); // shape of the hover tint and ripple (default 0)
@@ -229,7 +233,6 @@ protected:
 
 private:
     static constexpr int kGap = 8;
-    static constexpr int kLeadingGap = 16;
 
     int textBlockHeight() const;
     // A rectangle laid out from the leading edge, where it lies in the reading direction.
@@ -252,6 +255,7 @@ private:
     int _trailingSize = 24;
     QSizeF _leadingSize;
     LeadingPainter _leading;
+    int _leadingGap = 16;
     QMargins _padding{0, 12, 0, 12};
     qreal _radius = 0;
     QColor _fill;

@@ -10,7 +10,10 @@ class QPainter;
 
 namespace qb {
 
-// Code points of the glyphs the program draws, in the shipped icon font's numbering.
+// Code points of the glyphs the program draws, in the shipped icon font's numbering. The font
+// has the filled style only: where an outlined symbol is meant and the font has no outlined
+// glyph of it (the loudspeaker off of the sound row, the categories' school, dumbbell, book,
+// brush and shapes), the filled one stands in.
 namespace Icons {
 inline constexpr char32_t add = 0xE145;
 inline constexpr char32_t addCircleOutline = 0xE148;

@@ -8,6 +8,9 @@ namespace qb {
 QScrollArea* makeScrollList(QWidget* content, QWidget* parent) {
     auto* scroll = new QScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Not a stop of its own for Tab: the layers scroll with the arrow and page keys, and the
+    // first Tab goes to the first control inside.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setAutoFillBackground(false);
@@ -25,11 +28,12 @@ QScrollArea* makeScrollList(QWidget* content, QWidget* parent) {
 }
 
 void ensureVisibleInScrollArea(QWidget* widget) {
+    // Innermost first: a list inside a dialog's scrolling panel first brings the widget into
+    // the list's view, then that place into the panel's.
     for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
         if (auto* area = qobject_cast<QScrollArea*>(w)) {
             if (area->widget() && area->widget()->isAncestorOf(widget))
                 area->ensureWidgetVisible(widget, 0, 16);
-            return;
         }
     }
 }

@@ -7,10 +7,13 @@
 #include <QApplication>
 #include <QAudioDevice>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMediaDevices>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -151,6 +154,60 @@ TEST(FileDialogPicker, AnswersOnceWithTheChosenFileOrNothing) {
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_TRUE(answers[1].path.isEmpty());
     qbtest::drainEvents();
+}
+
+// An environment variable set for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value)
+        : _name(name), _had(qEnvironmentVariableIsSet(name)), _old(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~ScopedEnv() {
+        if (_had)
+            qputenv(_name, _old);
+        else
+            qunsetenv(_name);
+    }
+
+private:
+    const char* _name;
+    bool _had;
+    QByteArray _old;
+};
+
+TEST(FileDialogPicker, OpensInTheMusicFolderWithNoFileName) {
+    // Without the desktop's folder list, the Music folder is $HOME/Music, made or not.
+    QTemporaryDir home;
+    ScopedEnv homeVar("HOME", home.path().toUtf8());
+    ScopedEnv configVar("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    const QString music = home.path() + "/Music";
+    ASSERT_EQ(QStandardPaths::writableLocation(QStandardPaths::MusicLocation), music);
+    auto dialog = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
+                return d;
+        return static_cast<QFileDialog*>(nullptr);
+    };
+    qb::FileDialogPicker picker;
+    struct Case {
+        bool musicMade;
+        QString folder;
+    } cases[] = {{false, home.path()}, {true, music}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.musicMade ? "with a Music folder" : "without one");
+        if (c.musicMade) {
+            ASSERT_TRUE(QDir(home.path()).mkdir("Music"));
+        }
+        picker.pickFile({"mp3"}, [](qb::FilePickResult) {});
+        ASSERT_TRUE(qbtest::waitUntil([&] { return dialog() != nullptr; }));
+        EXPECT_EQ(dialog()->directory().absolutePath(), c.folder);
+        auto* name = dialog()->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text(), QString());
+        dialog()->reject();
+        qbtest::drainEvents();
+    }
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 #include "root/command_line.h"
 
 #include <QFile>
+#include <QList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -18,11 +20,27 @@ struct Printed {
     QByteArray err;
 };
 
-Printed run(const QStringList& args, const QString& prefsPath) {
+// A program already running, as the command line reaches it: the status it answers with (none:
+// it does not answer) and the commands it was sent.
+class RunningElsewhere final : public qb::SingleInstance {
+public:
+    std::optional<qb::RemoteStatus> status;
+    QList<qb::RemoteCommand> sent;
+
+    bool claim() override { return false; }
+    bool activateRunning(const QString&) override { return true; }
+    bool isRunningElsewhere() override { return true; }
+    bool sendCommand(qb::RemoteCommand command) override {
+        sent.append(command);
+        return true;
+    }
+    std::optional<qb::RemoteStatus> queryStatus() override { return status; }
+};
+
+Printed run(const QStringList& args, const QString& prefsPath, qb::SingleInstance& instance) {
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
-    qb::NullSingleInstance nobody;
-    const int code = qb::runCommand(qb::parseCommandLine(args), nobody, prefsPath, out, err);
+    const int code = qb::runCommand(qb::parseCommandLine(args), instance, prefsPath, out, err);
     const auto read = [](std::FILE* f) {
         QByteArray bytes;
         std::rewind(f);
@@ -33,6 +51,11 @@ Printed run(const QStringList& args, const QString& prefsPath) {
         return bytes;
     };
     return {code, read(out), read(err)};
+}
+
+Printed run(const QStringList& args, const QString& prefsPath) {
+    qb::NullSingleInstance nobody;
+    return run(args, prefsPath, nobody);
 }
 
 // A preference file as the program writes it: the history is a JSON text inside the document,
@@ -188,6 +211,34 @@ TEST(CommandLine, ArgumentsAndTheirMistakes) {
     const Printed bad = run({"--frobnicate"}, QString());
     EXPECT_EQ(bad.code, 1);
     EXPECT_TRUE(bad.err.startsWith("quibora: unknown option: --frobnicate\nUsage:"));
+}
+
+TEST(CommandLine, SkipIsRefusedOutsideABreak) {
+    const QByteArray refused = "Quibora cannot skip a focus session, only a break\n";
+    struct Case {
+        std::optional<qb::RemoteStatus> status;
+        int code;
+        QByteArray err;
+        bool sent;
+    } cases[] = {
+        {qb::RemoteStatus{"running", "focus", 1400, 0}, 1, refused, false},
+        {qb::RemoteStatus{"paused", "focus", 900, 2}, 1, refused, false},
+        {qb::RemoteStatus{"ready", "focus", 1500, 0}, 1, refused, false},
+        {qb::RemoteStatus{"running", "break", 200, 1}, 0, "", true},
+        {qb::RemoteStatus{"ready", "longBreak", 900, 4}, 0, "", true},
+        {std::nullopt, 1, "Quibora is running but did not answer\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status ? (c.status->state + ' ' + c.status->kind).toStdString() : "silent");
+        RunningElsewhere running;
+        running.status = c.status;
+        const Printed p = run({"--skip"}, QString(), running);
+        EXPECT_EQ(p.code, c.code);
+        EXPECT_EQ(p.err, c.err);
+        EXPECT_TRUE(p.out.isEmpty());
+        EXPECT_EQ(running.sent,
+                  c.sent ? QList{qb::RemoteCommand::skip} : QList<qb::RemoteCommand>{});
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "support/test_support.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -56,6 +57,15 @@ protected:
     }
 
     ModalLayer* topmost() const { return ModalLayer::topmost(host.get()); }
+    // A key as the user types it: to whatever has the keyboard focus.
+    static void press(int key) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &up);
+    }
     template <typename Content> Content* topContent() const {
         ModalLayer* layer = topmost();
         return layer ? qobject_cast<Content*>(layer->content()) : nullptr;
@@ -88,6 +98,43 @@ protected:
     std::unique_ptr<QWidget> host;
     std::optional<AppColors> languageColors;
 };
+
+// Whether the widget lies wholly inside the viewport of every scroll area around it.
+bool whollyInView(const QWidget* widget) {
+    const QRect area(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
+        if (const auto* scroll = qobject_cast<const QAbstractScrollArea*>(w)) {
+            const QWidget* port = scroll->viewport();
+            if (!QRect(port->mapToGlobal(QPoint(0, 0)), port->size()).contains(area))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The blank columns between a row's first ink (its leading flag) and the next (its names): the
+// laid-out gap plus the glyphs' own side bearings, a pixel or two.
+int blankAfterLeading(QWidget* row) {
+    // Only what the row paints itself, on nothing.
+    QImage image(row->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    row->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const auto inked = [&](int x) {
+        for (int y = 0; y < image.height(); ++y)
+            if (qAlpha(image.pixel(x, y)) > 0)
+                return true;
+        return false;
+    };
+    int x = 0;
+    while (x < image.width() && !inked(x))
+        ++x;
+    while (x < image.width() && inked(x))
+        ++x;
+    const int flagEnd = x;
+    while (x < image.width() && !inked(x))
+        ++x;
+    return x - flagEnd;
+}
 
 QStringList values(SettingsSheet* sheet) {
     QStringList list;
@@ -205,6 +252,56 @@ TEST_F(SettingsViewsTest, ThemePickerListsAllThemesAndRecoloursTheOpenSheet) {
     EXPECT_EQ(sheet->row(SettingsSheet::Theme)->value(), "OCEAN");
     settings->setCategory("Exercise");
     EXPECT_EQ(settings->currentTheme(), AppThemeType::neon); // only Study's theme changed
+}
+
+TEST_F(SettingsViewsTest, ThemePickerOpensOnTheCurrentThemeInView) {
+    // The list shows about eight of the eleven themes; in a low window the dialog scrolls too.
+    for (const int hostHeight : {700, 360}) {
+        host->resize(800, hostHeight);
+        for (const AppThemeType theme :
+             {AppThemeType::neon, AppThemeType::cherry, AppThemeType::blackWhite}) {
+            SCOPED_TRACE(testing::Message() << hostHeight << " px, theme " << int(theme));
+            settings->setTheme(theme);
+            SettingsSheet* sheet = openSettings();
+            ASSERT_NE(sheet, nullptr);
+            sheet->row(SettingsSheet::Theme)->click();
+            settle();
+            auto* picker = topContent<ThemePicker>();
+            ASSERT_NE(picker, nullptr);
+            ListTile* current = picker->rows()[int(theme)];
+            ASSERT_TRUE(current->isChecked());
+            EXPECT_TRUE(current->hasFocus());
+            EXPECT_TRUE(whollyInView(current));
+            topmost()->dismiss();
+            settle();
+            topmost()->dismiss();
+            settle();
+            ASSERT_EQ(topmost(), nullptr);
+        }
+    }
+}
+
+TEST_F(SettingsViewsTest, FirstTabReachesTheFirstControl) {
+    SettingsSheet* sheet = openSettings();
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), sheet->row(SettingsSheet::Focus));
+
+    DurationPicker* picker = openRow(sheet, SettingsSheet::Break);
+    ASSERT_NE(picker, nullptr);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), picker->chips().first());
+    press(Qt::Key_Escape);
+    settle();
+    press(Qt::Key_Escape);
+    settle();
+    ASSERT_EQ(topmost(), nullptr);
+
+    CategoryPickerSheet::open(host.get(), *appearance, *settings, *timer);
+    settle();
+    auto* categories = topContent<CategoryPickerSheet>();
+    ASSERT_NE(categories, nullptr);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), categories->addButton());
 }
 
 TEST_F(SettingsViewsTest, LanguageRowClosesTheSheetFirst) {
@@ -346,6 +443,58 @@ TEST_F(SettingsViewsTest, FirstLaunchDialogPreselectsScrollsAndConfirms) {
     EXPECT_EQ(settings->locale(), "ja");
     EXPECT_FALSE(settings->isFirstLaunch());
     EXPECT_EQ(topmost(), nullptr);
+}
+
+TEST_F(SettingsViewsTest, EnterConfirmsTheFirstLaunchDialogWithTheFocusedLanguage) {
+    struct Case {
+        QList<int> keys; // before Enter
+        int enter;
+        const char* stored;
+    } cases[] = {
+        {{}, Qt::Key_Return, "de"},                          // the preselected language, at once
+        {{Qt::Key_Down, Qt::Key_Down}, Qt::Key_Enter, "es"}, // the one the keyboard moved to
+        {{Qt::Key_Up, Qt::Key_Space}, Qt::Key_Return, "ar"}, // Space selects, Enter confirms
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        // A store of its own per case: each starts at its first launch.
+        PreferenceStore casePrefs(dir.filePath(QStringLiteral("first%1.json").arg(n++)), log);
+        SettingsProvider caseSettings(casePrefs, [] { return QStringLiteral("de"); });
+        qbtest::drainEvents();
+        FirstLaunchLanguagePicker::open(host.get(), appearance->colors(), "de", caseSettings);
+        settle();
+        for (const int key : c.keys)
+            press(key);
+        EXPECT_TRUE(caseSettings.isFirstLaunch());
+        press(c.enter);
+        settle();
+        EXPECT_EQ(caseSettings.locale(), c.stored);
+        EXPECT_FALSE(caseSettings.isFirstLaunch());
+        EXPECT_EQ(topmost(), nullptr);
+    }
+}
+
+TEST_F(SettingsViewsTest, LanguageRowsKeepTheirGapBetweenFlagAndNames) {
+    // English: neither selected nor focused, so only the flag and the names are drawn.
+    CenteredDialog* first =
+        FirstLaunchLanguagePicker::open(host.get(), appearance->colors(), "de", *settings);
+    settle();
+    const int firstGap =
+        blankAfterLeading(qobject_cast<FirstLaunchLanguagePicker*>(first->content())->rows()[2]);
+    EXPECT_GE(firstGap, 12);
+    EXPECT_LE(firstGap, 15);
+    first->dismiss();
+    settle();
+
+    // The settings' dialog has the plain list row's gap.
+    CenteredDialog* later = LanguagePickerDialog::open(host.get(), appearance->colors(),
+                                                       appearance->strings(), "ja", *settings);
+    settle();
+    const int laterGap =
+        blankAfterLeading(qobject_cast<LanguagePickerDialog*>(later->content())->rows()[2]);
+    EXPECT_GE(laterGap, 16);
+    EXPECT_LE(laterGap, 19);
 }
 
 TEST_F(SettingsViewsTest, SettingsLanguageDialogMarksTheLanguageInEffectAndSwitches) {
