@@ -151,7 +151,8 @@ CenteredDialog* FirstLaunchLanguagePicker::open(QWidget* host, const AppColors& 
     auto* content = new FirstLaunchLanguagePicker(colors, preselected);
     auto* dialog = new CenteredDialog(host, content, colors.surface);
     dialog->setPanelWidth(kWidth);
-    dialog->setMaxPanelHeight(kMaxHeight);
+    // In a desktop-tall window the list shows more than three rows of the taller scripts.
+    dialog->setMaxPanelHeight(kMaxHeight, kShareOfTallWindow);
     dialog->setCornerRadius(24);
     dialog->setDismissible(false);
     dialog->setScrimColor(QColor::fromRgba(kScrim));

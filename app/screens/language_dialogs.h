@@ -24,6 +24,7 @@ class FirstLaunchLanguagePicker final : public QWidget {
 public:
     static constexpr int kWidth = 320;
     static constexpr int kMaxHeight = 500;
+    static constexpr qreal kShareOfTallWindow = 0.8;
     static constexpr int kPadding = 24;
     static constexpr QRgb kScrim = 0xDE000000; // black at 87 %
 

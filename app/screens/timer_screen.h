@@ -55,7 +55,7 @@ public:
     static constexpr double kMascotShare = 0.4; // of the window's height
     static constexpr int kMascotMin = 220;
     static constexpr int kMascotMax = 450;
-    static constexpr int kMascotFloor = 180; // smallest it becomes to avoid scrolling
+    static constexpr int kMascotFloor = 150; // smallest it becomes to avoid scrolling
     static constexpr int kCounterGap = 30;
     static constexpr int kEdgeMargin = 16;
     static constexpr int kCrossFadeMs = 400;

@@ -190,8 +190,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Situations, in English and Arabic.
-    for (const char* language : {"en", "ar"}) {
+    // Situations, in English, Arabic and Japanese.
+    for (const char* language : {"en", "ar", "ja"}) {
         const QString lang = QString::fromLatin1(language);
         Scene stopped;
         stopped.language = lang;
@@ -235,10 +235,17 @@ int main(int argc, char** argv) {
         muted.sound = QStringLiteral("rain");
         muted.volume = 0;
         save(lang + QStringLiteral("_sound_muted"), muted);
+        // The smallest window, in focus and in a break (the mascot must not move), and with
+        // the monitor button's wider corner row.
         Scene small = stopped;
         small.size = QSize(400, 500);
-        small.twoDisplays = true;
         save(lang + QStringLiteral("_small"), small);
+        Scene smallBreak = small;
+        smallBreak.isBreak = true;
+        save(lang + QStringLiteral("_small_break"), smallBreak);
+        Scene smallTwo = small;
+        smallTwo.twoDisplays = true;
+        save(lang + QStringLiteral("_small_two_displays"), smallTwo);
     }
 
     std::printf("%d images written to %s\n", written, qPrintable(out.absolutePath()));

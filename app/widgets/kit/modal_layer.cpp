@@ -405,8 +405,9 @@ void CenteredDialog::setPanelWidth(int width) {
     relayout();
 }
 
-void CenteredDialog::setMaxPanelHeight(int height) {
+void CenteredDialog::setMaxPanelHeight(int height, qreal shareOfTallHost) {
     _maxHeight = height;
+    _shareOfTallHost = shareOfTallHost;
     relayout();
 }
 
@@ -414,7 +415,8 @@ void CenteredDialog::placePanel(qreal progress) {
     const int availW = std::max(0, width() - 2 * kInsetX);
     const int availH = std::max(0, height() - 2 * kInsetY);
     const int w = std::min(_width > 0 ? _width : contentWidthHint(), availW);
-    const int cap = _maxHeight > 0 ? std::min(_maxHeight, availH) : availH;
+    const int most = std::max(_maxHeight, qFloor(height() * _shareOfTallHost));
+    const int cap = _maxHeight > 0 ? std::min(most, availH) : availH;
     const int needed = contentHeightFor(w);
     const int h = std::min(needed, cap);
     setPanelGeometry(QRect((width() - w) / 2, (height() - h) / 2, w, h), needed);

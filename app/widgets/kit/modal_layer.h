@@ -163,8 +163,9 @@ public:
 
     // Panel width (0: the content's width hint).
     void setPanelWidth(int width);
-    // Largest panel height (0: as high as the host allows).
-    void setMaxPanelHeight(int height);
+    // Largest panel height (0: as tall as the insets allow); in a taller host it may grow to the
+    // given share of the host's height.
+    void setMaxPanelHeight(int height, qreal shareOfTallHost = 0);
 
 protected:
     void placePanel(qreal progress) override;
@@ -172,6 +173,7 @@ protected:
 private:
     int _width = 0;
     int _maxHeight = 0;
+    qreal _shareOfTallHost = 0;
 };
 
 } // namespace qb

@@ -50,6 +50,46 @@ bool containsColourNear(const QImage& image, QRgb colour) {
     return false;
 }
 
+// The columns where anything was drawn, as [first, last]; {-1, -1} when nothing was.
+std::pair<int, int> inkColumns(const QImage& image) {
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qAlpha(image.pixel(x, y)) > 0) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+TEST(ListTile, RightToLeftRowsStartAtTheRightEdge) {
+    // A settings row in Arabic: the title at the reading start (the right edge, under the
+    // heading), the value and its chevron at the other end.
+    const auto drawn = [](const QString& title, const QString& value) {
+        qb::ListTile tile(title, kColors);
+        tile.setLayoutDirection(Qt::RightToLeft);
+        tile.setContentPadding(QMargins(24, 12, 24, 12));
+        if (!value.isEmpty())
+            tile.setValue(value);
+        tile.resize(600, tile.sizeHint().height());
+        QImage image(tile.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        tile.render(&image, {}, {}, QWidget::DrawChildren);
+        return inkColumns(image);
+    };
+    const QString title =
+        QStringLiteral("\u0645\u062f\u0629 \u0627\u0644\u062a\u0631\u0643\u064a\u0632");
+    const auto titleOnly = drawn(title, {});
+    EXPECT_GE(titleOnly.second, 600 - 24 - 3);
+    EXPECT_GT(titleOnly.first, 300);
+    const auto valueOnly = drawn(QString(), QStringLiteral("25"));
+    EXPECT_GE(valueOnly.first, 0);
+    EXPECT_LT(valueOnly.second, 300);
+}
+
 TEST(PillChip, SelectedChipUsesAccentAndEyeTextOthersCardAndWhite) {
     // Arctic's light accent takes dark text, Midnight's takes white.
     for (const qb::AppThemeType theme : {qb::AppThemeType::midnight, qb::AppThemeType::arctic}) {

@@ -475,6 +475,28 @@ TEST_F(SettingsViewsTest, EnterConfirmsTheFirstLaunchDialogWithTheFocusedLanguag
     }
 }
 
+TEST_F(SettingsViewsTest, FirstLaunchListShowsMoreRowsInATallWindow) {
+    // 500 px at most in a small window; in a desktop-tall one the list shows more languages,
+    // which the taller scripts' rows need.
+    struct Case {
+        int hostHeight;
+        int minPanel;
+        int maxPanel;
+    };
+    for (const Case c : {Case{500, 300, 452}, Case{800, 560, 640}}) {
+        host->resize(1280, c.hostHeight);
+        CenteredDialog* dialog =
+            FirstLaunchLanguagePicker::open(host.get(), appearance->colors(), "de", *settings);
+        settle();
+        const int panel = dialog->content()->parentWidget()->height();
+        EXPECT_GE(panel, c.minPanel) << c.hostHeight;
+        EXPECT_LE(panel, c.maxPanel) << c.hostHeight;
+        dialog->close();
+        settle();
+    }
+    host->resize(800, 700);
+}
+
 TEST_F(SettingsViewsTest, LanguageRowsKeepTheirGapBetweenFlagAndNames) {
     // English: neither selected nor focused, so only the flag and the names are drawn.
     CenteredDialog* first =
