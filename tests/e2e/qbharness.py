@@ -55,13 +55,17 @@ class Desktop:
             if time.time() > deadline:
                 raise RuntimeError("Xvfb did not start")
             time.sleep(0.05)
+        # Openbox owns the screen (and says so on the root window) before it has finished
+        # starting; a window mapped in between has its map request read into openbox's own
+        # queue during the start, and its main loop then waits for new X traffic before it
+        # looks there, which on an idle Xvfb never comes: the window stays unmapped. So wait
+        # for the command openbox runs once it is up.
+        self._ready_dir = tempfile.mkdtemp(prefix="qb-wm-")
+        self._ready = os.path.join(self._ready_dir, "ready")
         self.wm = self._start_wm()
-        # Windows mapped before the window manager owns the screen may never be managed.
         deadline = time.time() + 20
         starts = 1
-        while "window id" not in subprocess.run(
-                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
-                capture_output=True, text=True).stdout:
+        while not os.path.exists(self._ready):
             if time.time() > deadline:
                 raise RuntimeError("openbox did not start")
             # Now and then, on a busy machine, openbox cannot open a display that just answered
@@ -72,8 +76,8 @@ class Desktop:
             time.sleep(0.05)
 
     def _start_wm(self):
-        wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wm = subprocess.Popen(["openbox", "--sm-disable", "--startup", "touch " + self._ready],
+                              env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         _STARTED.append(wm)
         return wm
 
@@ -84,6 +88,7 @@ class Desktop:
                 p.wait(5)
             except subprocess.TimeoutExpired:
                 p.kill()
+        shutil.rmtree(self._ready_dir, ignore_errors=True)
 
     def xdotool(self, *args):
         return subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
