@@ -76,7 +76,7 @@ CategoryPickerSheet::CategoryPickerSheet(AppearanceController& appearance,
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
-    _title = makeText(QString(), kTitlePx, rgba(colors.text), QFont::DemiBold);
+    _title = makeText(QString(), kTitlePx, rgba(colors.text), kSheetHeadingWeight);
     header->addWidget(_title, 1);
     _add = new IconButton(Icons::add, rgba(colors.accent), 24, this);
     _add->setCornerRadius(8);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "theme/app_theme.h"
+#include "widgets/kit/view_support.h"
 
 #include <QList>
 #include <QWidget>
@@ -28,8 +29,8 @@ class TimerProvider;
 class CategoryPickerSheet final : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kPadding = 24;
-    static constexpr int kTitlePx = 20;
+    static constexpr int kPadding = kSheetPadding;
+    static constexpr int kTitlePx = kSheetHeadingPx;
     static constexpr int kHintPx = 11;
     static constexpr int kChipGap = 12;
     static constexpr QRgb kRemoveColor = 0xFFFF5252; // the red of the remove action

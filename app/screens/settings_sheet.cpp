@@ -64,7 +64,7 @@ SettingsSheet::SettingsSheet(AppearanceController& appearance, SettingsProvider&
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     column->setSpacing(0);
     const AppColors& colors = _appearance.colors();
-    _heading = makeText(QString(), kHeadingPx, rgba(colors.text), QFont::DemiBold);
+    _heading = makeText(QString(), kHeadingPx, rgba(colors.text), kSheetHeadingWeight);
     column->addWidget(_heading);
     column->addSpacing(kHeadingGap);
     for (int i = 0; i < RowCount; ++i) {

@@ -2,6 +2,7 @@
 
 #include "picker_rules.h"
 #include "theme/app_theme.h"
+#include "widgets/kit/view_support.h"
 
 #include <QList>
 #include <QWidget>
@@ -32,8 +33,8 @@ class SettingsSheet final : public QWidget {
 public:
     enum Row { Focus, Break, LongBreak, Interval, DailyGoal, Theme, Language, RowCount };
 
-    static constexpr int kPadding = 24;
-    static constexpr int kHeadingPx = 24;
+    static constexpr int kPadding = kSheetPadding;
+    static constexpr int kHeadingPx = kSheetHeadingPx;
     static constexpr int kHeadingGap = 24;
     static constexpr int kBottomSpace = 8 + 20;
 

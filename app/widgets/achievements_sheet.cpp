@@ -51,7 +51,7 @@ void AchievementsSheet::setStrings(const S& strings) {
 }
 
 void AchievementsSheet::applyFonts() {
-    _title->setFont(kitFont(kTitlePx, QFont::Bold));
+    _title->setFont(kitFont(kTitlePx, kSheetHeadingWeight));
     _count->setFont(kitFont(kCountPx));
 }
 

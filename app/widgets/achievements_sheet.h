@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "providers/achievements_provider.h"
 #include "theme/app_theme.h"
+#include "widgets/kit/view_support.h"
 
 #include <QString>
 #include <QWidget>
@@ -21,8 +22,8 @@ class AchievementGrid;
 class AchievementsSheet final : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kPadding = 20;
-    static constexpr int kTitlePx = 20;
+    static constexpr int kPadding = kSheetPadding;
+    static constexpr int kTitlePx = kSheetHeadingPx;
     static constexpr int kCountPx = 14;
     static constexpr int kAfterHeader = 16;
     static constexpr double kMaxHeightFraction = 0.85;

@@ -141,11 +141,10 @@ AchievementCard::Layout AchievementCard::layoutParts() const {
     const double descLine = std::ceil(QFontMetricsF(descFont).height());
     l.lines = wrapLines(_description, descFont, inner, 2);
 
-    double total = emojiLine + 0.3 * p + nameLine;
-    if (!l.lines.isEmpty())
-        total += 0.2 * p + l.lines.size() * descLine;
-    if (_unlocked)
-        total += 0.3 * p + _metrics.check;
+    // Room for two description lines and the check mark in every card, so that emojis and
+    // names line up across a row whatever is unlocked and however long the texts are.
+    const double total =
+        emojiLine + 0.3 * p + nameLine + 0.2 * p + 2 * descLine + 0.3 * p + _metrics.check;
     // Centred in the card; a card too small for its content starts at its padding.
     double y = std::max(p, (height() - total) / 2);
     l.emoji = QRectF(p, y, inner, emojiLine);

@@ -106,7 +106,7 @@ void StatsSheet::setStrings(const S& strings, const QString& languageCode) {
 }
 
 void StatsSheet::applyFonts() {
-    _title->setFont(kitFont(kTitlePx, QFont::Bold));
+    _title->setFont(kitFont(kTitlePx, kSheetHeadingWeight));
     QFont section = kitFont(kSectionPx, QFont::DemiBold);
     section.setLetterSpacing(QFont::AbsoluteSpacing, kSectionLetterSpacing);
     for (QLabel* label : _sections)

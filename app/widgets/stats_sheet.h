@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "providers/history_provider.h"
 #include "theme/app_theme.h"
+#include "widgets/kit/view_support.h"
 
 #include <QList>
 #include <QString>
@@ -24,8 +25,8 @@ class WeekChart;
 class StatsSheet final : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kPadding = 20;
-    static constexpr int kTitlePx = 20;
+    static constexpr int kPadding = kSheetPadding;
+    static constexpr int kTitlePx = kSheetHeadingPx;
     static constexpr int kSectionPx = 12;
     static constexpr int kCardGap = 12;
     static constexpr double kMaxHeightFraction = 0.85;

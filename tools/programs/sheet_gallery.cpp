@@ -170,12 +170,12 @@ int main(int argc, char** argv) {
             s.language = QString::fromLatin1(language);
             save(s, QString::number(s.size.width()));
         }
-        // A narrow and a short window.
-        for (const char* language : {"en", "ar"}) {
+        // The smallest window.
+        for (const char* language : {"en", "ar", "ja"}) {
             Scene s;
             s.sheet = sheet;
             s.language = QString::fromLatin1(language);
-            s.size = QSize(400, 700);
+            s.size = QSize(400, 500);
             save(s, QString::number(s.size.width()));
         }
     }

@@ -12,6 +12,12 @@ namespace qb {
 
 class ModalLayer;
 
+// Every sheet's frame: the same padding and one heading style, so that moving from one sheet to
+// another nothing shifts.
+inline constexpr int kSheetPadding = 24;
+inline constexpr int kSheetHeadingPx = 22;
+inline constexpr QFont::Weight kSheetHeadingWeight = QFont::Bold;
+
 // A name as one line: line breaks and tabs become blanks, so that a chip or a title elides it
 // instead of growing a second line.
 QString oneLine(const QString& text);

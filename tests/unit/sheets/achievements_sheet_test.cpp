@@ -198,6 +198,16 @@ TEST(AchievementCard, LockedAndUnlockedLooks) {
     EXPECT_NEAR(unlocked.descriptionRect().top() - unlocked.nameRect().bottom(), 0.2 * p, 1e-9);
     EXPECT_NEAR(check.top() - unlocked.descriptionRect().bottom(), 0.3 * p, 1e-9);
 
+    // Side by side in a row, locked and unlocked cards line up: the same emoji and name places.
+    EXPECT_EQ(locked.emojiRect(), unlocked.emojiRect());
+    EXPECT_EQ(locked.nameRect(), unlocked.nameRect());
+    AchievementCard shortText;
+    shortText.setMetrics(locked.metrics());
+    shortText.resize(locked.size());
+    shortText.setAchievement(QStringLiteral("streak_3"), QStringLiteral("\U0001F525"), false,
+                             en->achieveOnFire(), en->achieveOnFireDesc());
+    EXPECT_EQ(shortText.emojiRect(), unlocked.emojiRect()) << "a shorter description too";
+
     // The locked emoji is the same picture at half opacity over the card colour.
     const QRect emojiArea = unlocked.emojiRect().toRect();
     const auto solid = solidEmojiPixel(b, emojiArea, over(kSunset.accent, 0.2, kSunset.surface));
