@@ -48,9 +48,15 @@ public slots:
 class FakeLogindSession : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Session")
-    Q_PROPERTY(bool LockedHint MEMBER lockedHint)
+    Q_PROPERTY(bool LockedHint READ readLockedHint)
 public:
     bool lockedHint = false;
+    // How often the hint was read: the watcher reads it right after subscribing to its changes.
+    int reads = 0;
+    bool readLockedHint() {
+        ++reads;
+        return lockedHint;
+    }
 };
 
 class FakePortal : public QObject {
@@ -135,6 +141,8 @@ TEST_F(PrivateBus, ScreenLockFollowsTheScreenSaverAndLogind) {
     EXPECT_FALSE(lock.isLocked()) << "nothing is asked before start";
     lock.start();
     ASSERT_TRUE(qbtest::waitUntil([&] { return lock.isLocked(); }));
+    // Signals sent before the session is watched would reach nobody.
+    ASSERT_TRUE(qbtest::waitUntil([&] { return session.reads > 0; }));
 
     const QString saverPath = "/org/freedesktop/ScreenSaver";
     const QString saverIface = "org.freedesktop.ScreenSaver";
