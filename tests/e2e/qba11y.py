@@ -50,6 +50,19 @@ class AccessibilityBus:
             if time.time() > deadline:
                 raise RuntimeError("the accessibility bus did not start")
             time.sleep(0.1)
+        # The registry on that bus is started on first use; a client that registers while it
+        # is still starting on a busy machine gets no answer and aborts. Start it and wait.
+        address = subprocess.run(
+            ["dbus-send", "--session", "--dest=org.a11y.Bus", "--print-reply=literal",
+             "/org/a11y/bus", "org.a11y.Bus.GetAddress"], env=launcher_env,
+            capture_output=True, text=True).stdout.strip()
+        while subprocess.call(
+                ["dbus-send", f"--bus={address}", "--dest=org.a11y.atspi.Registry",
+                 "--print-reply", "/org/a11y/atspi/registry", "org.freedesktop.DBus.Peer.Ping"],
+                env=launcher_env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) != 0:
+            if time.time() > deadline:
+                raise RuntimeError("the accessibility registry did not start")
+            time.sleep(0.1)
 
     def close(self):
         shutil.rmtree(self.runtime, ignore_errors=True)
