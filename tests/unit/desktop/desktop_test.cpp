@@ -110,6 +110,12 @@ class PrivateBus : public qbtest::PrivateBus {
 protected:
     QDBusConnection service() { return connect("service"); }
     qb::DBusScreenLock::BusGetter client(const char* name = "client") { return connector(name); }
+    void serveNotifications(RecordingNotifications& server) {
+        QDBusConnection bus = service();
+        ASSERT_TRUE(bus.registerObject("/org/freedesktop/Notifications", &server,
+                                       QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(bus.registerService("org.freedesktop.Notifications"));
+    }
     void emitSignal(const QString& path, const QString& iface, const QString& name,
                     const QVariantList& args) {
         QDBusMessage msg = QDBusMessage::createSignal(path, iface, name);
@@ -345,10 +351,7 @@ TEST(WindowSight, SeenOnlyWhileShownExposedUnminimisedAndUnlocked) {
 
 TEST_F(PrivateBus, NotificationsReplaceEachOtherAndTheirActionComesBack) {
     RecordingNotifications server;
-    QDBusConnection bus = service();
-    ASSERT_TRUE(bus.registerObject("/org/freedesktop/Notifications", &server,
-                                   QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(bus.registerService("org.freedesktop.Notifications"));
+    serveNotifications(server);
 
     qb::DBusNotifier notifier(client()(), "Quibora", "com.example.Quibora");
     QSignalSpy chosen(&notifier, &qb::Notifier::actionInvoked);
@@ -378,10 +381,7 @@ TEST_F(PrivateBus, NotificationsReplaceEachOtherAndTheirActionComesBack) {
 TEST_F(PrivateBus, AnActionThatOvertakesTheNotificationsIdStillCounts) {
     RecordingNotifications server;
     server.holdReplies = true;
-    QDBusConnection bus = service();
-    ASSERT_TRUE(bus.registerObject("/org/freedesktop/Notifications", &server,
-                                   QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(bus.registerService("org.freedesktop.Notifications"));
+    serveNotifications(server);
 
     qb::DBusNotifier notifier(client()(), "Quibora", "com.example.Quibora");
     QSignalSpy chosen(&notifier, &qb::Notifier::actionInvoked);
@@ -392,7 +392,7 @@ TEST_F(PrivateBus, AnActionThatOvertakesTheNotificationsIdStillCounts) {
                {uint(41), QString("start")});
     qbtest::waitUntil([] { return false; }, 100);
     EXPECT_EQ(chosen.size(), 0);
-    ASSERT_TRUE(bus.send(server.held));
+    ASSERT_TRUE(service().send(server.held));
     ASSERT_TRUE(qbtest::waitUntil([&] { return chosen.size() == 1; }));
     EXPECT_EQ(notifier.lastId(), 41u);
 }
