@@ -35,14 +35,13 @@ AppRoot::AppRoot(QuiboraApp& app, WindowManager& windowManager, DisplayEnumerato
         env.logger->line(QStringLiteral("Error loading the icon font: ") +
                          QDir(env.assetsDir).filePath(QLatin1String(IconFont::kRelativePath)));
     _baseFont = QApplication::font();
-    const QFont baseFont = _baseFont;
     AppearanceController& appearance = _app.appearance();
-    applyAppearance(appearance, baseFont);
+    applyAppearance(appearance, _baseFont);
     // Connected before the screen exists, so the screen sees the new font and direction.
     connect(&appearance, &AppearanceController::colorsChanged, this,
             [&appearance] { applyTheme(appearance); });
     connect(&appearance, &AppearanceController::languageChanged, this,
-            [&appearance, baseFont] { applyAppearance(appearance, baseFont); });
+            [this, &appearance] { applyAppearance(appearance, _baseFont); });
     setFocusPolicy(Qt::NoFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
