@@ -10,8 +10,10 @@ cd "$(dirname "$0")/.."
 # Debian's flags: optimisation, fortified functions, stack protector, read-only relocations and
 # immediate binding. CMake does not read CPPFLAGS, so the preprocessor's go with the compiler's.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-CFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS)"
-CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+# The package's files are stripped (CPACK_STRIP_FILES) and no debug package is made, so the
+# debug information of -g would be built only to be thrown away: a quarter of the compile time.
+CFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS) -g0"
+CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS) -g0"
 LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
 export CFLAGS CXXFLAGS LDFLAGS
 
