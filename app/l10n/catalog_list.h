@@ -65,6 +65,17 @@
     GENERAL(times)                                                                                 \
     PLAIN(byCategory)                                                                              \
     PLAIN(noCategoryData)                                                                          \
+    /* the statistics sheet's ranges beside the week; pastYear in sentence case */                 \
+    PLAIN(rangeWeek)                                                                               \
+    PLAIN(rangeMonth)                                                                              \
+    PLAIN(rangeYear)                                                                               \
+    PLAIN(previousMonth)                                                                           \
+    PLAIN(nextMonth)                                                                               \
+    PLAIN(activeDays)                                                                              \
+    PLAIN(pastYear)                                                                                \
+    PLAIN(longestStreak)                                                                           \
+    PLAIN(bestDay)                                                                                 \
+    PLAIN(timePerCategory)                                                                         \
     PLAIN(monAbbr)                                                                                 \
     PLAIN(tueAbbr)                                                                                 \
     PLAIN(wedAbbr)                                                                                 \

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <set>
 
 namespace qb {
 
@@ -17,6 +18,67 @@ QString textOf(const json& value) {
 
 std::string utf8(const QString& text) {
     return text.toStdString();
+}
+
+// A stored object of days, parsed with the members' order kept. The library's order-keeping
+// object looks up every key it adds among those before it (and so does its parse with a
+// callback), which makes ten years of days tens of milliseconds; a plain object, with the order
+// read in a second, light pass, is linear.
+struct OrderedDays {
+    nlohmann::json doc;
+    // The days in stored order, each with its members' names in stored order.
+    std::vector<std::pair<std::string, std::vector<std::string>>> order;
+};
+
+// Notes the names of the first two levels of objects, in order; keeps nothing else.
+struct KeyOrder {
+    std::vector<std::pair<std::string, std::vector<std::string>>>& order;
+    int depth = 0;
+
+    bool key(std::string& name) {
+        if (depth == 1)
+            order.push_back({name, {}});
+        else if (depth == 2 && !order.empty())
+            order.back().second.push_back(name);
+        return true;
+    }
+    bool start_object(std::size_t) { return ++depth, true; }
+    bool end_object() { return --depth, true; }
+    bool start_array(std::size_t) { return ++depth, true; }
+    bool end_array() { return --depth, true; }
+    bool null() { return true; }
+    bool boolean(bool) { return true; }
+    bool number_integer(std::int64_t) { return true; }
+    bool number_unsigned(std::uint64_t) { return true; }
+    bool number_float(double, const std::string&) { return true; }
+    bool string(std::string&) { return true; }
+    bool binary(std::vector<std::uint8_t>&) { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+        return false;
+    }
+};
+
+OrderedDays parseDays(const std::string& text) {
+    OrderedDays out;
+    out.doc = nlohmann::json::parse(text, nullptr, false);
+    if (out.doc.is_object()) {
+        KeyOrder reader{out.order};
+        nlohmann::json::sax_parse(text, &reader);
+    }
+    return out;
+}
+
+// One day of a plain object as the order-keeping kind, its members in their stored order.
+json dayObject(const nlohmann::json& value, const std::vector<std::string>& memberOrder) {
+    if (!value.is_object())
+        return json(value);
+    json out = json::object();
+    for (const std::string& name : memberOrder) {
+        const auto it = value.find(name);
+        if (it != value.end() && !out.contains(name))
+            out[name] = json(*it);
+    }
+    return out;
 }
 
 } // namespace
@@ -147,6 +209,21 @@ void HistoryProvider::addPomodoro(const QString& category) {
 void HistoryProvider::addFocusTime(qint64 ms, const QString& category) {
     loaded();
     addToToday(0, ms, category);
+    if (ms > 0) {
+        const QString key = todayKey();
+        auto at = _categoryTimeIndex.constFind(key);
+        if (at == _categoryTimeIndex.cend()) {
+            at = _categoryTimeIndex.insert(key, static_cast<qsizetype>(_categoryTime.size()));
+            _categoryTime.emplace_back(key, CategoryCounts{});
+        }
+        CategoryCounts& day = _categoryTime[static_cast<size_t>(*at)].second;
+        const auto it = std::find_if(day.begin(), day.end(),
+                                     [&](const auto& c) { return c.first == category; });
+        if (it == day.end())
+            day.append({category, std::min(ms, kMaxDayFocusMs)});
+        else
+            it->second = std::min(it->second + ms, kMaxDayFocusMs);
+    }
     saveHistory();
     emit changed();
 }
@@ -237,6 +314,61 @@ QList<HistoryEntry> HistoryProvider::entries() const {
     return out;
 }
 
+QDate HistoryProvider::today() const {
+    return QDateTime::fromMSecsSinceEpoch(correctedNowMs()).date();
+}
+
+HistoryEntry HistoryProvider::entryOn(const QDate& date) const {
+    loaded();
+    const QString key = dayKey(date);
+    if (const HistoryEntry* e = find(key))
+        return *e;
+    HistoryEntry empty;
+    empty.date = key;
+    return empty;
+}
+
+CategoryCounts HistoryProvider::categoryTimeOn(const QString& key) const {
+    loaded();
+    const auto at = _categoryTimeIndex.constFind(key);
+    return at == _categoryTimeIndex.cend() ? CategoryCounts{}
+                                           : _categoryTime[static_cast<size_t>(*at)].second;
+}
+
+CategoryCounts HistoryProvider::categoryTime(const QDate& first, const QDate& last) const {
+    loaded();
+    CategoryCounts totals;
+    QHash<QString, qsizetype> position;
+    // Day by day through the range, so the order follows the calendar, not the recording.
+    for (QDate d = first; d.isValid() && d <= last; d = d.addDays(1)) {
+        const auto at = _categoryTimeIndex.constFind(dayKey(d));
+        if (at == _categoryTimeIndex.cend())
+            continue;
+        for (const auto& [category, ms] : _categoryTime[static_cast<size_t>(*at)].second) {
+            const auto it = position.constFind(category);
+            if (it == position.cend()) {
+                position.insert(category, totals.size());
+                totals.append({category, ms});
+            } else {
+                totals[*it].second += ms;
+            }
+        }
+    }
+    return totals;
+}
+
+qint64 HistoryProvider::longestStreak(const QDate& first, const QDate& last) const {
+    loaded();
+    qint64 longest = 0;
+    qint64 run = 0;
+    for (QDate d = first; d.isValid() && d <= last; d = d.addDays(1)) {
+        const HistoryEntry* e = find(dayKey(d));
+        run = (e && e->pomodoros >= 1) ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
 void HistoryProvider::calculateStreak() {
     // Back by calendar date from the corrected today, never by 24-hour steps, which count a
     // day twice or skip one where the clocks change. Today without a session neither counts
@@ -263,14 +395,60 @@ void HistoryProvider::saveHistory() {
     const std::string text = doc.dump(-1, ' ', false, json::error_handler_t::replace);
     _prefs.setString(QString::fromLatin1(kHistoryKey), QString::fromStdString(text));
     _prefs.setInt(QString::fromLatin1(kStreakKey), _currentStreak);
+    if (!_categoryTime.empty()) {
+        json perDay = json::object();
+        for (const auto& [key, day] : _categoryTime) {
+            json perCategory = json::object();
+            for (const auto& [category, ms] : day)
+                perCategory[utf8(category)] = ms;
+            perDay[utf8(key)] = std::move(perCategory);
+        }
+        _prefs.setString(
+            QString::fromLatin1(kCategoryTimeKey),
+            QString::fromStdString(perDay.dump(-1, ' ', false, json::error_handler_t::replace)));
+    }
+}
+
+void HistoryProvider::loadCategoryTime() {
+    const QString key = QString::fromLatin1(kCategoryTimeKey);
+    const auto text = _prefs.getString(key);
+    if (!text)
+        return;
+    const OrderedDays parsed = parseDays(text->toStdString());
+    const nlohmann::json& doc = parsed.doc;
+    if (doc.is_discarded() || !doc.is_object()) {
+        const QString aside = _prefs.keepTextAside(key, *text, _clock.nowLocal());
+        _log.line(QStringLiteral("Could not read focus time per category: not a JSON object; "
+                                 "kept as \"") +
+                  aside + QLatin1Char('"'));
+        return;
+    }
+    // What cannot be read is left out quietly: the day's record itself stays whole.
+    for (const auto& [dayName, members] : parsed.order) {
+        const json day = dayObject(doc[dayName], members);
+        if (!day.is_object())
+            continue;
+        CategoryCounts perCategory;
+        for (auto c = day.begin(); c != day.end(); ++c) {
+            if (const auto ms = jsonInt(c.value()))
+                perCategory.append(
+                    {QString::fromStdString(c.key()), std::clamp<qint64>(*ms, 0, kMaxDayFocusMs)});
+        }
+        const QString dayKeyText = QString::fromStdString(dayName);
+        if (_categoryTimeIndex.contains(dayKeyText))
+            continue;
+        _categoryTimeIndex.insert(dayKeyText, static_cast<qsizetype>(_categoryTime.size()));
+        _categoryTime.emplace_back(dayKeyText, std::move(perCategory));
+    }
 }
 
 bool HistoryProvider::loadHistory() {
     _isLoaded = true;
+    loadCategoryTime();
     const QString historyKey = QString::fromLatin1(kHistoryKey);
     if (const auto text = _prefs.getString(historyKey)) {
-        const std::string bytes = text->toStdString();
-        const json doc = json::parse(bytes, nullptr, false);
+        const OrderedDays parsed = parseDays(text->toStdString());
+        const nlohmann::json& doc = parsed.doc;
         if (doc.is_discarded() || !doc.is_object()) {
             const QString aside = _prefs.keepTextAside(historyKey, *text, _clock.nowLocal());
             _log.line(QStringLiteral("Could not read focus history: ") +
@@ -283,17 +461,21 @@ bool HistoryProvider::loadHistory() {
         // Day by day: one day that cannot be read is set aside alone, the others stay.
         std::vector<std::pair<QString, HistoryEntry>> loaded;
         json unreadable = json::object();
-        QStringList fixed; // days whose counts were out of range
-        for (auto it = doc.begin(); it != doc.end(); ++it) {
-            auto entry = HistoryEntry::fromJson(it.value());
+        QStringList fixed;          // days whose counts were out of range
+        std::set<std::string> seen; // a day given twice counts once, with its last value
+        for (const auto& [dayName, members] : parsed.order) {
+            if (!seen.insert(dayName).second)
+                continue;
+            const json value = dayObject(doc[dayName], members);
+            auto entry = HistoryEntry::fromJson(value);
             if (!entry) {
-                unreadable[it.key()] = it.value();
+                unreadable[dayName] = value;
                 continue;
             }
-            if (jsonInt(it.value()["focusTimeMs"]) != entry->focusTimeMs ||
-                jsonInt(it.value()["pomodoros"]) != entry->pomodoros)
-                fixed.append(QString::fromStdString(it.key()));
-            loaded.emplace_back(QString::fromStdString(it.key()), std::move(*entry));
+            if (jsonInt(value["focusTimeMs"]) != entry->focusTimeMs ||
+                jsonInt(value["pomodoros"]) != entry->pomodoros)
+                fixed.append(QString::fromStdString(dayName));
+            loaded.emplace_back(QString::fromStdString(dayName), std::move(*entry));
         }
         if (!unreadable.empty()) {
             QStringList days;

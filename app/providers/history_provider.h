@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -37,7 +38,8 @@ struct HistoryEntry {
     bool operator==(const HistoryEntry&) const = default;
 };
 
-// Sessions per category, in the order in which the categories were first counted.
+// Sessions (or milliseconds) per category, in the order in which the categories were first
+// counted.
 using CategoryCounts = QList<std::pair<QString, qint64>>;
 
 // The per-day record of finished focus sessions, focus time and categories, with the streak of
@@ -47,6 +49,10 @@ class HistoryProvider final : public QObject {
 public:
     static constexpr const char* kHistoryKey = "focusHistory";
     static constexpr const char* kStreakKey = "currentStreak";
+    // Focus time per category and day, beside the day records (whose keys are fixed): a JSON
+    // object of day keys, each an object of category ids and milliseconds in the order of first
+    // use. Versions before it ignore the key; days recorded before it have none.
+    static constexpr const char* kCategoryTimeKey = "focusCategoryTime";
     static constexpr int kMaxStreakSteps = 365;
     // The most focus time one day can hold (a day of 25 hours, as when the clocks go back).
     static constexpr qint64 kMaxDayFocusMs = 25LL * 3'600'000;
@@ -69,6 +75,17 @@ public:
 
     // Every recorded day in first-recorded order.
     QList<HistoryEntry> entries() const;
+    // The corrected today, as a date.
+    QDate today() const;
+    // The day's entry, or an empty one with that date.
+    HistoryEntry entryOn(const QDate& date) const;
+    // The day's focus time per category, in the order of first use.
+    CategoryCounts categoryTimeOn(const QString& dayKey) const;
+    // Focus time per category over the days from `first` to `last`, both included, in the order
+    // in which the categories first appear going forward in time.
+    CategoryCounts categoryTime(const QDate& first, const QDate& last) const;
+    // The longest run of consecutive days with at least one session between the two dates.
+    qint64 longestStreak(const QDate& first, const QDate& last) const;
     qint64 timeOffsetMs() const { return _timeOffsetMs; }
     bool isLoaded() const { return _isLoaded; }
 
@@ -99,6 +116,7 @@ private:
     void saveHistory();
     // True when the stored history could be read (or there was none).
     bool loadHistory();
+    void loadCategoryTime();
     void onTimeFetched(const TimeFetchResult& result);
 
     PreferenceStore& _prefs;
@@ -109,6 +127,9 @@ private:
     // Days in first-recorded order; replacing a day's entry keeps its place.
     std::vector<std::pair<QString, HistoryEntry>> _history;
     QHash<QString, qsizetype> _index;
+    // Per day, in the order the days were first recorded.
+    std::vector<std::pair<QString, CategoryCounts>> _categoryTime;
+    QHash<QString, qsizetype> _categoryTimeIndex;
     qint64 _timeOffsetMs = 0;
     qint64 _currentStreak = 0;
     QString _streakDay; // the day the streak was computed on

@@ -47,7 +47,8 @@ int exportHistoryTo(const CommandLine& command, const QString& preferencesPath, 
         line(err, QStringLiteral("%1 day(s) of the focus history could not be read and were "
                                  "left out")
                       .arg(history.unreadableDays));
-    const QByteArray text = exportHistory(history.days, *historyFormatFromName(command.format));
+    const QByteArray text =
+        exportHistory(history.days, *historyFormatFromName(command.format), history.categoryTime);
     if (command.file.isEmpty() || command.file == QLatin1String("-")) {
         std::fwrite(text.constData(), 1, size_t(text.size()), out);
         std::fflush(out);

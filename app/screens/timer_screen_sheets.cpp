@@ -45,6 +45,7 @@ void TimerScreen::_showFirstLaunchLanguagePicker() {
 void TimerScreen::_showStatsSheet() {
     auto* content = new StatsSheet(_history, _appearance.colors(), _appearance.strings(),
                                    _appearance.languageCode());
+    content->setDailyGoal(_settings.dailyGoal());
     // The sheet follows the theme and the language while it is open.
     followColors(content, _appearance, [content](const AppColors& c) { content->setColors(c); });
     followLanguage(content, _appearance, [this, content](const S& s) {

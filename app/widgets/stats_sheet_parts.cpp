@@ -404,6 +404,11 @@ void CategoryRow::setCategory(const QString& id, const QString& name, qint64 cou
     update();
 }
 
+void CategoryRow::setValueText(const QString& text) {
+    _valueText = text;
+    update();
+}
+
 void CategoryRow::setColors(const AppColors& colors) {
     if (colors == _colors)
         return;
@@ -460,7 +465,7 @@ void CategoryRow::paintEvent(QPaintEvent*) {
     // The name and the count share the line above the bar.
     const QFont countFont = kitFont(kNamePx, QFont::Bold);
     const QFont nameFont = kitFont(kNamePx);
-    const QString count = QString::number(_count);
+    const QString count = valueText();
     const qreal countWidth = std::ceil(QFontMetricsF(countFont).horizontalAdvance(count));
     const qreal lineTop = 2;
     const qreal lh = std::max(lineHeight(nameFont), lineHeight(countFont));
@@ -498,22 +503,56 @@ void CategoryBreakdown::setCounts(const CategoryCounts& counts, const S& s) {
     const CategoryCounts sorted = sortedByCount(counts);
     _emptyText = s.noCategoryData();
     setAccessibleName(sorted.isEmpty() ? _emptyText : QString());
-    while (_rows.size() > sorted.size())
-        delete _rows.takeLast();
-    while (_rows.size() < sorted.size()) {
-        auto* row = new CategoryRow(this);
-        row->setColors(_colors);
-        _layout->addWidget(row);
-        _rows.append(row);
-    }
+    setRowCount(sorted.size());
     const qint64 top = sorted.isEmpty() ? 0 : sorted.first().second;
     for (int i = 0; i < sorted.size(); ++i) {
         const auto& [id, count] = sorted[i];
         CategoryRow* row = _rows[i];
         const QString name = L10nHelper::categoryName(s, id);
         row->setCategory(id, name, count, breakdownFill(count, top));
+        row->setValueText({});
         row->setAccessibleName(name + QStringLiteral(", ") +
                                s.nSessions(int(std::min<qint64>(count, INT_MAX))));
+    }
+    updateGeometry();
+    update();
+}
+
+void CategoryBreakdown::setRowCount(qsizetype count) {
+    while (_rows.size() > count)
+        delete _rows.takeLast();
+    while (_rows.size() < count) {
+        auto* row = new CategoryRow(this);
+        row->setColors(_colors);
+        _layout->addWidget(row);
+        _rows.append(row);
+    }
+}
+
+void CategoryBreakdown::setTimes(const CategoryCounts& milliseconds, const S& s) {
+    CategoryCounts sorted;
+    for (const auto& entry : milliseconds)
+        if (entry.second > 0)
+            sorted.append(entry);
+    sorted = sortedByCount(sorted);
+    _emptyText = s.noCategoryData();
+    setAccessibleName(sorted.isEmpty() ? _emptyText : QString());
+    setRowCount(sorted.size());
+    qint64 whole = 0;
+    for (const auto& entry : sorted)
+        whole += entry.second;
+    const qint64 top = sorted.isEmpty() ? 0 : sorted.first().second;
+    for (int i = 0; i < sorted.size(); ++i) {
+        const auto& [id, ms] = sorted[i];
+        CategoryRow* row = _rows[i];
+        const QString name = L10nHelper::categoryName(s, id);
+        const int percent = whole > 0 ? int(std::lround(100.0 * double(ms) / double(whole))) : 0;
+        // A plain sign: the locale's may carry direction marks that upset the measured width.
+        const QString share = QString::number(percent) + QLatin1Char('%');
+        const QString time = L10nHelper::formatDuration(s, ms);
+        row->setCategory(id, name, ms, breakdownFill(ms, top));
+        row->setValueText(time + QStringLiteral(" · ") + share);
+        row->setAccessibleName(name + QStringLiteral(", ") + time + QStringLiteral(", ") + share);
     }
     updateGeometry();
     update();

@@ -176,9 +176,14 @@ public:
     explicit CategoryRow(QWidget* parent = nullptr);
 
     void setCategory(const QString& id, const QString& name, qint64 count, double fill);
+    // Shown in place of the count (time and share in the longer ranges); empty for the count.
+    void setValueText(const QString& text);
     void setColors(const AppColors& colors);
 
     QString id() const { return _id; }
+    QString valueText() const {
+        return _valueText.isEmpty() ? QString::number(_count) : _valueText;
+    }
     QString name() const { return _name; }
     qint64 count() const { return _count; }
     double fill() const { return _fill; }
@@ -198,6 +203,7 @@ private:
     QString _name;
     qint64 _count = 0;
     double _fill = 0;
+    QString _valueText;
     AppColors _colors{};
 };
 
@@ -213,6 +219,9 @@ public:
     explicit CategoryBreakdown(QWidget* parent = nullptr);
 
     void setCounts(const CategoryCounts& counts, const S& s);
+    // Focus time per category instead: the longest first, each with its time and its share of
+    // the whole, the bar filled in proportion to the longest.
+    void setTimes(const CategoryCounts& milliseconds, const S& s);
     void setColors(const AppColors& colors);
 
     bool isEmpty() const { return _rows.isEmpty(); }
@@ -225,6 +234,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void setRowCount(qsizetype count);
+
     QVBoxLayout* _layout;
     QList<CategoryRow*> _rows;
     QString _emptyText;

@@ -1,6 +1,7 @@
-// Renders the statistics and achievements sheets as opened from the timer screen, with an empty
-// history and with a full week, in every theme in English, in German, Arabic, Japanese and Hindi
-// in one theme, and in a narrow and a wide window, into PNG files.
+// Renders the statistics sheet (its week, month and year) and the achievements sheet as opened
+// from the timer screen, with an empty history and with a full one, in every theme in English,
+// in German, Arabic, Japanese and Hindi in one theme, and in a narrow and a wide window, into PNG
+// files.
 // Usage: sheet_gallery <output folder>
 
 #include "platform/clock.h"
@@ -14,6 +15,8 @@
 #include "widgets/kit/controls.h"
 #include "widgets/quibo_face.h"
 #include "widgets/quibo_ring.h"
+#include "widgets/stats_ranges.h"
+#include "widgets/stats_sheet.h"
 
 #include "gallery_support.h"
 
@@ -34,7 +37,7 @@ constexpr const char* kThemeNames[] = {"midnight", "ocean",  "forest",    "sunse
                                        "lavender", "rose",   "coffee",    "arctic",
                                        "neon",     "cherry", "blackWhite"};
 
-enum class Sheet { statistics, achievements };
+enum class Sheet { statistics, month, year, achievements };
 
 struct Scene {
     Sheet sheet = Sheet::statistics;
@@ -69,8 +72,36 @@ void storeFullHistory(qb::PreferenceStore& prefs, const QDate& today) {
                            .arg(d.sessions)
                            .arg(QLatin1String(d.categories)));
     }
+    // Before the week, most of a year of working days in a repeating pattern, with focus time
+    // per category, so the month and the year have something to show.
+    QStringList perCategory;
+    const char* names[] = {"Study", "Coding", "Reading", "Yoga and stretching"};
+    for (int ago = 10; ago < 330; ++ago) {
+        const int sessions = (ago * 7) % 11 < 3 ? 0 : (ago * 5) % 7;
+        if (sessions == 0)
+            continue;
+        const QString key = qb::dayKey(today.addDays(-ago));
+        const char* category = names[(ago / 9) % 4];
+        entries.append(QStringLiteral("\"%1\":{\"date\":\"%1\",\"focusTimeMs\":%2,"
+                                      "\"pomodoros\":%3,\"categories\":[\"%4\"]}")
+                           .arg(key)
+                           .arg(qint64(sessions) * 25 * 60000)
+                           .arg(sessions)
+                           .arg(QLatin1String(category)));
+        perCategory.append(QStringLiteral("\"%1\":{\"%2\":%3}")
+                               .arg(key, QLatin1String(category))
+                               .arg(qint64(sessions) * 25 * 60000));
+    }
+    for (const Day& d : days) {
+        const QString key = qb::dayKey(today.addDays(-d.daysAgo));
+        const QString first = QString::fromLatin1(d.categories).section(QLatin1Char(','), 0, 0);
+        perCategory.append(
+            QStringLiteral("\"%1\":{%2:%3}").arg(key, first).arg(qint64(d.sessions) * 25 * 60000));
+    }
     prefs.setString(QStringLiteral("focusHistory"),
                     QLatin1Char('{') + entries.join(QLatin1Char(',')) + QLatin1Char('}'));
+    prefs.setString(QStringLiteral("focusCategoryTime"),
+                    QLatin1Char('{') + perCategory.join(QLatin1Char(',')) + QLatin1Char('}'));
     prefs.setInt(QStringLiteral("totalPomodoros"), 15);
     prefs.setInt(QStringLiteral("currentStreak"), 2);
     prefs.setString(QStringLiteral("unlockedAchievements"),
@@ -112,15 +143,33 @@ QImage render(const Scene& s) {
     root.screen()->face()->setSeen(true);
     root.screen()->ring()->setSeen(true);
     qb::TimerScreen* screen = root.screen();
-    if (s.sheet == Sheet::statistics)
-        screen->streakChip()->click();
-    else
+    if (s.sheet == Sheet::achievements)
         screen->achievementsButton()->click();
+    else
+        screen->streakChip()->click();
+    if (auto* stats = root.findChild<qb::StatsSheet*>(); stats && s.sheet == Sheet::month)
+        stats->showRange(qb::stats::Range::month);
+    else if (stats && s.sheet == Sheet::year)
+        stats->showRange(qb::stats::Range::year);
     wait(450); // the sheet slides up
 
     QImage img(root.size(), QImage::Format_ARGB32_Premultiplied);
     root.render(&img);
     return img;
+}
+
+QString sheetName(Sheet sheet) {
+    switch (sheet) {
+    case Sheet::statistics:
+        return QStringLiteral("stats");
+    case Sheet::month:
+        return QStringLiteral("stats-month");
+    case Sheet::year:
+        return QStringLiteral("stats-year");
+    case Sheet::achievements:
+        break;
+    }
+    return QStringLiteral("achievements");
 }
 
 } // namespace
@@ -139,9 +188,7 @@ int main(int argc, char** argv) {
     const auto save = [&](const Scene& s, const QString& what) {
         const QString name =
             QStringLiteral("%1_%2_%3_%4_%5x%6.png")
-                .arg(s.sheet == Sheet::statistics ? QStringLiteral("stats")
-                                                  : QStringLiteral("achievements"),
-                     s.language, QLatin1String(kThemeNames[s.theme]),
+                .arg(sheetName(s.sheet), s.language, QLatin1String(kThemeNames[s.theme]),
                      s.full ? QStringLiteral("full") : QStringLiteral("empty"), what)
                 .arg(s.size.height());
         const QString path = out.filePath(name);
@@ -152,7 +199,7 @@ int main(int argc, char** argv) {
         ++written;
     };
 
-    for (Sheet sheet : {Sheet::statistics, Sheet::achievements}) {
+    for (Sheet sheet : {Sheet::statistics, Sheet::month, Sheet::year, Sheet::achievements}) {
         // Every theme in English, empty and full.
         for (int t = 0; t < int(std::size(kThemeNames)); ++t) {
             for (bool full : {true, false}) {

@@ -124,6 +124,31 @@ TEST_F(ExportTest, CsvAndJsonHoldEveryDayOldestFirstWithAwkwardCategories) {
     EXPECT_EQ(prefs.readAll(), prefsWithHistory(kHistory));
 }
 
+TEST_F(ExportTest, TimePerCategoryAddsAColumnPerCategoryAndAJsonMember) {
+    QByteArray perCategory = R"({"2026-12-14":{"Work, \"deep\"":1800000,"=Études":1200000}})";
+    QByteArray prefs = prefsWithHistory(kHistory);
+    perCategory.replace("\\", "\\\\").replace("\"", "\\\"");
+    prefs.insert(prefs.size() - 1, R"(,"qb.focusCategoryTime":")" + perCategory + '"');
+    write(prefs);
+    // Only the day that has it gets the figures; the other keeps its empty cells.
+    EXPECT_EQ(run({"--export-history", "csv"}, prefsPath).out,
+              QByteArray("date,sessions,focus_minutes,categories,"
+                         "\"focus_minutes:Work, \"\"deep\"\"\",focus_minutes:=Études\r\n"
+                         "2026-12-01,1,25.17,,,\r\n"
+                         "2026-12-14,2,50,\"Work, \"\"deep\"\"; Études\",30,20\r\n"));
+    const QByteArray json = run({"--export-history", "json"}, prefsPath).out;
+    EXPECT_TRUE(json.contains(R"("categories": [
+      "Work, \"deep\"",
+      "Études"
+    ],
+    "categoryMinutes": {
+      "Work, \"deep\"": 30.0,
+      "=Études": 20.0
+    })"))
+        << json.toStdString();
+    EXPECT_EQ(json.count("categoryMinutes"), 1);
+}
+
 TEST_F(ExportTest, MissingBrokenAndPartlyReadableHistories) {
     // Nothing recorded yet: a header and no days.
     EXPECT_EQ(run({"--export-history", "csv"}, prefsPath).out,

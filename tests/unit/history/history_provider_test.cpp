@@ -406,3 +406,100 @@ TEST(HistoryProvider, HandEditedDayCountsAreBroughtIntoRangeWithOneLogLine) {
     h.addPomodoro(QStringLiteral("Work")); // counting on does not overflow
     EXPECT_EQ(h.totalPomodoros(), qb::kMaxStoredCount + 1);
 }
+
+// Focus time per category is kept beside the day records, which stay as they were.
+TEST(HistoryProvider, FocusTimePerCategoryIsKeptBesideTheDaysAndSurvivesARestart) {
+    World w;
+    const QString before = history({day("2026-03-08", 2, 3'000'000, {"Work"})});
+    w.prefs->setString(QStringLiteral("focusHistory"), before);
+    HistoryProvider& h = w.start();
+    EXPECT_TRUE(h.categoryTimeOn(QStringLiteral("2026-03-08")).isEmpty())
+        << "a day recorded before has no time per category";
+
+    h.addPomodoro(QStringLiteral("Work"));
+    h.addFocusTime(25 * 60000, QStringLiteral("Work"));
+    h.addPomodoro(QStringLiteral("Study"));
+    h.addFocusTime(50 * 60000, QStringLiteral("Study"));
+    h.addFocusTime(5 * 60000, QStringLiteral("Work"));
+    const qb::CategoryCounts today = {{"Work", 1'800'000}, {"Study", 3'000'000}};
+    EXPECT_EQ(h.categoryTimeOn(QStringLiteral("2026-03-10")), today);
+    EXPECT_EQ(w.prefs->getString(QStringLiteral("focusCategoryTime")).value_or(""),
+              R"({"2026-03-10":{"Work":1800000,"Study":3000000}})");
+    // The day records keep exactly their keys; the old day is written back as it was.
+    EXPECT_TRUE(w.stored().startsWith(before.chopped(1) + QLatin1Char(',')));
+    EXPECT_EQ(h.todayEntry(), (HistoryEntry{"2026-03-10", 4'800'000, 2, {"Work", "Study"}}));
+
+    // The next day, then a restart.
+    w.atDay(QDate(2026, 3, 11));
+    h.addPomodoro(QStringLiteral("Reading"));
+    h.addFocusTime(25 * 60000, QStringLiteral("Reading"));
+    HistoryProvider& again = w.restart();
+    EXPECT_EQ(again.categoryTimeOn(QStringLiteral("2026-03-10")), today);
+    EXPECT_EQ(
+        again.categoryTime(QDate(2026, 3, 1), QDate(2026, 3, 31)),
+        (qb::CategoryCounts{{"Work", 1'800'000}, {"Study", 3'000'000}, {"Reading", 1'500'000}}));
+    EXPECT_EQ(again.categoryTime(QDate(2026, 3, 11), QDate(2026, 3, 11)),
+              (qb::CategoryCounts{{"Reading", 1'500'000}}));
+    EXPECT_TRUE(again.categoryTime(QDate(2026, 3, 12), QDate(2026, 4, 30)).isEmpty());
+}
+
+TEST(HistoryProvider, UnreadableTimePerCategoryIsSetAsideOrLeftOutAndTheDaysStay) {
+    struct Case {
+        const char* name;
+        const char* stored;
+        qb::CategoryCounts read;
+        bool setAside;
+    };
+    const Case cases[] = {
+        {"not JSON", "{oops", {}, true},
+        {"a list", "[1,2]", {}, true},
+        {"a day that is not an object", R"({"2026-03-09":5})", {}, false},
+        {"a value that is not a whole number",
+         R"({"2026-03-09":{"Work":"x","Study":60000,"Big":1e30}})",
+         {{"Study", 60000}},
+         false},
+        {"a negative value", R"({"2026-03-09":{"Work":-5}})", {{"Work", 0}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        w.prefs->setString(QStringLiteral("focusHistory"), history({day("2026-03-09", 1, 60000)}));
+        w.prefs->setString(QStringLiteral("focusCategoryTime"), QString::fromUtf8(c.stored));
+        HistoryProvider& h = w.start();
+        EXPECT_EQ(h.totalPomodoros(), 1);
+        EXPECT_EQ(h.categoryTimeOn(QStringLiteral("2026-03-09")), c.read);
+        EXPECT_EQ(w.log.lines.size(), c.setAside ? 1 : 0);
+        if (c.setAside) {
+            EXPECT_TRUE(w.log.lines.value(0).startsWith(
+                "Could not read focus time per category: not a JSON object; kept as"));
+        }
+    }
+}
+
+TEST(HistoryProvider, LongestStreakAndDaysAcrossADaylightSavingChange) {
+    LocalZone berlin("Europe/Berlin");
+    World w;
+    w.prefs->setString(
+        QStringLiteral("focusHistory"),
+        history({day("2026-03-27", 1), day("2026-03-28", 2), day("2026-03-29", 1),
+                 day("2026-03-30", 1), day("2026-03-31", 0, 60000), day("2026-04-01", 3)}));
+    w.atDay(QDate(2026, 4, 2));
+    HistoryProvider& h = w.start();
+    // 29 March has 23 hours here: the walk goes by calendar day all the same.
+    EXPECT_EQ(h.longestStreak(QDate(2026, 3, 1), QDate(2026, 4, 2)), 4);
+    EXPECT_EQ(h.longestStreak(QDate(2026, 3, 29), QDate(2026, 4, 2)), 2);
+    EXPECT_EQ(h.longestStreak(QDate(2026, 4, 2), QDate(2026, 4, 2)), 0);
+    EXPECT_EQ(h.entryOn(QDate(2026, 3, 29)).pomodoros, 1);
+    EXPECT_EQ(h.entryOn(QDate(2026, 3, 26)), (HistoryEntry{"2026-03-26", 0, 0, {}}));
+    EXPECT_EQ(h.today(), QDate(2026, 4, 2));
+
+    // Time per category goes to the day on which it was recorded, on both sides of midnight.
+    w.clock.setLocal(QDateTime(QDate(2026, 3, 29), QTime(23, 30)));
+    h.addFocusTime(30 * 60000, QStringLiteral("Work"));
+    w.clock.setLocal(QDateTime(QDate(2026, 3, 30), QTime(0, 30)));
+    h.addFocusTime(25 * 60000, QStringLiteral("Work"));
+    EXPECT_EQ(h.categoryTimeOn(QStringLiteral("2026-03-29")),
+              (qb::CategoryCounts{{"Work", 1'800'000}}));
+    EXPECT_EQ(h.categoryTimeOn(QStringLiteral("2026-03-30")),
+              (qb::CategoryCounts{{"Work", 1'500'000}}));
+}

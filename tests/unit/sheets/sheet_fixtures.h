@@ -43,8 +43,18 @@ struct SheetStores {
                         .arg(quoted.join(QLatin1Char(','))));
     }
 
+    // Focus minutes of one category on a day `daysAgo` before today (the day itself is stored
+    // by storeDay).
+    void storeCategoryTime(int daysAgo, const QString& category, qint64 minutes) {
+        const QString key = qb::dayKey(sheetToday().addDays(-daysAgo));
+        categoryTime[key.toStdString()][category.toStdString()] = minutes * 60000;
+    }
+
     qb::HistoryProvider& history() {
         if (!_history) {
+            if (!categoryTime.empty())
+                prefs.setString(QStringLiteral("focusCategoryTime"),
+                                QString::fromStdString(categoryTime.dump()));
             if (!days.isEmpty())
                 prefs.setString(QStringLiteral("focusHistory"),
                                 QLatin1Char('{') + days.join(QLatin1Char(',')) + QLatin1Char('}'));
@@ -67,6 +77,7 @@ struct SheetStores {
     qb::FakeClock clock;
     qb::PreferenceStore prefs{dir.path() + QStringLiteral("/preferences.json"), log};
     QStringList days;
+    nlohmann::ordered_json categoryTime = nlohmann::ordered_json::object();
 
 private:
     std::unique_ptr<qb::HistoryProvider> _history;
