@@ -24,16 +24,6 @@ namespace qb::stats {
 
 namespace {
 
-QColor faded(QRgb c, qreal opacity) {
-    QColor color = QColor::fromRgba(c);
-    color.setAlphaF(color.alphaF() * opacity);
-    return color;
-}
-
-qreal rowHeight(const QFont& font) {
-    return std::ceil(QFontMetricsF(font).height());
-}
-
 // Languages that write the year first and mark year, month and day with their own signs.
 QString eastAsianMarks(const QLocale& locale, const char* form) {
     switch (locale.language()) {
@@ -148,7 +138,7 @@ void RangeTabs::paintEvent(QPaintEvent*) {
         p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, tabText(i));
         if (chosen && hasFocus()) {
             p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(faded(kWhite, 0.7), 1.5));
+            p.setPen(QPen(withOpacity(kWhite, 0.7), 1.5));
             p.drawRoundedRect(box.adjusted(-1, -1, 1, 1), box.height() / 2 + 1,
                               box.height() / 2 + 1);
         }
@@ -204,7 +194,7 @@ void DayWalk::paintFocus(QPainter& p, const QRectF& box) const {
     if (!hasFocus() || _days.isEmpty())
         return;
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(faded(kWhite, 0.8), 1.5));
+    p.setPen(QPen(withOpacity(kWhite, 0.8), 1.5));
     p.drawRoundedRect(box.adjusted(-2, -2, 2, 2), 3, 3);
 }
 
@@ -295,7 +285,7 @@ double MonthChart::slotWidth() const {
 }
 
 double MonthChart::baseline() const {
-    return height() - rowHeight(kitFont(kLabelPx)) - 6;
+    return height() - lineHeight(kitFont(kLabelPx)) - 6;
 }
 
 QRectF MonthChart::dayRect(int index) const {
@@ -348,24 +338,25 @@ void MonthChart::paintEvent(QPaintEvent*) {
         const bool isToday = _days[i].date == todayKey;
         // Days still to come are only hinted at.
         const bool future = _days[i].date > todayKey;
-        p.setBrush(isToday ? rgba(_colors.accent) : faded(_colors.accent, future ? 0.15 : 0.5));
+        p.setBrush(isToday ? rgba(_colors.accent)
+                           : withOpacity(_colors.accent, future ? 0.15 : 0.5));
         p.drawRoundedRect(bar, radius, radius);
     }
     if (_goal > 0) {
         // The goal as a dashed line across the whole chart.
         const double y = baseline() - goalLift() + 0.5;
-        QPen dash(faded(kWhite, 0.55), 1, Qt::DashLine);
+        QPen dash(withOpacity(kWhite, 0.55), 1, Qt::DashLine);
         p.setPen(dash);
         p.drawLine(QPointF(0, y), QPointF(width(), y));
         // Named at the trailing end, above the line.
         const QFont goalFont = kitFont(kLabelPx);
-        const qreal gh = rowHeight(goalFont);
+        const qreal gh = lineHeight(goalFont);
         drawLine(p, QRectF(0, y - gh - 2, width(), gh), _goalText, goalFont, rgba(kDimmed),
                  Qt::AlignTrailing);
     }
     // The days of the month named once a week, from the first.
     const QFont labelFont = kitFont(kLabelPx);
-    const qreal lh = rowHeight(labelFont);
+    const qreal lh = lineHeight(labelFont);
     for (int i = 0; i < _days.size(); i += 7) {
         const QRectF day = dayRect(i);
         const QRectF box(day.center().x() - 20, height() - lh, 40, lh);
@@ -425,7 +416,7 @@ void YearGrid::measureLabels() {
     for (const QString& label : _weekdayLabels)
         widest = std::max(widest, textAdvance(font, label));
     _labelWidth = widest + 6;
-    _labelLine = rowHeight(font);
+    _labelLine = lineHeight(font);
     _cells.clear();
 }
 
@@ -512,9 +503,9 @@ void YearGrid::paintEvent(QPaintEvent*) {
     // several times over.
     if (_cells.size() != 5 || _cellsFor != std::make_tuple(cell, _colors.accent, _colors.card)) {
         const qreal dpr = devicePixelRatioF();
-        const QColor shades[5] = {rgba(_colors.card), faded(_colors.accent, 0.3),
-                                  faded(_colors.accent, 0.5), faded(_colors.accent, 0.75),
-                                  rgba(_colors.accent)};
+        const QColor shades[5] = {rgba(_colors.card), withOpacity(_colors.accent, 0.3),
+                                  withOpacity(_colors.accent, 0.5),
+                                  withOpacity(_colors.accent, 0.75), rgba(_colors.accent)};
         _cells.clear();
         for (const QColor& shade : shades) {
             QPixmap square{QSize(int(cell), int(cell)) * dpr};

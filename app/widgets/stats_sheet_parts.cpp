@@ -20,8 +20,6 @@
 
 namespace qb::stats {
 
-namespace {
-
 QColor withOpacity(QRgb c, qreal opacity) {
     QColor color = QColor::fromRgba(c);
     color.setAlphaF(color.alphaF() * opacity);
@@ -31,6 +29,8 @@ QColor withOpacity(QRgb c, qreal opacity) {
 qreal lineHeight(const QFont& font) {
     return std::ceil(QFontMetricsF(font).height());
 }
+
+namespace {
 
 // The largest pixel size, up to `pixelSize`, at which the text fits the width.
 QFont fittedFont(const QString& text, int pixelSize, QFont::Weight weight, qreal width) {

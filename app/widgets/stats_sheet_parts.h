@@ -44,6 +44,11 @@ double breakdownFill(qint64 count, qint64 top);
 inline constexpr QRgb kWhite = 0xFFFFFFFF;
 inline constexpr QRgb kDimmed = 0x80FFFFFF;
 
+// A colour at a share of its own opacity.
+QColor withOpacity(QRgb c, qreal opacity);
+// The height of a line of text in the font, rounded up to whole pixels.
+qreal lineHeight(const QFont& font);
+
 // Draws `text` into `box` in one line, elided at the end, aligned as asked.
 void drawLine(QPainter& p, const QRectF& box, const QString& text, const QFont& font,
               const QColor& color, Qt::Alignment align);

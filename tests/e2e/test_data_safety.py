@@ -144,8 +144,10 @@ def failing_saves(fault):
             app.wait_window()
             app.wait_ready()
             reader = qba11y.Reader()
-            good = open(app.prefs_path, "rb").read()
             break_it(app)
+            # The last good state is the one the fault found: a save still under way from the
+            # start may land before the fault (on a busy machine it did), none after it.
+            good = open(app.prefs_path, "rb").read()
             app.key("space")  # a session starts: a change to save
             notice = None
             deadline = time.time() + 20

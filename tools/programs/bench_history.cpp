@@ -83,36 +83,38 @@ void BM_YearQueries(benchmark::State& state) {
     }
 }
 
-// One frame of the sheet showing the year, 640 wide (its width in a 1280 x 800 window).
-void BM_YearViewFrame(benchmark::State& state) {
+// The sheet showing the year, 640 wide (its width in a 1280 x 800 window), over ten years.
+struct YearSheet {
+    YearSheet()
+        : history(stored.prefs, stored.clock, stored.log, nullptr),
+          strings(qb::lookupS(QStringLiteral("en"))),
+          sheet(history, qb::AppTheme::colorsFor(qb::AppThemeType::midnight), *strings,
+                QStringLiteral("en")) {
+        sheet.showRange(qb::stats::Range::year);
+        sheet.resize(640, 800 - 120);
+        sheet.setAttribute(Qt::WA_DontShowOnScreen);
+        sheet.show();
+    }
     Stored stored;
-    qb::HistoryProvider history(stored.prefs, stored.clock, stored.log, nullptr);
-    const auto strings = qb::lookupS(QStringLiteral("en"));
-    qb::StatsSheet sheet(history, qb::AppTheme::colorsFor(qb::AppThemeType::midnight), *strings,
-                         QStringLiteral("en"));
-    sheet.showRange(qb::stats::Range::year);
-    sheet.resize(640, 800 - 120);
-    sheet.setAttribute(Qt::WA_DontShowOnScreen);
-    sheet.show();
-    QImage frame(sheet.size(), QImage::Format_ARGB32_Premultiplied);
+    qb::HistoryProvider history;
+    std::unique_ptr<qb::S> strings;
+    qb::StatsSheet sheet;
+};
+
+// One frame of the whole sheet.
+void BM_YearViewFrame(benchmark::State& state) {
+    YearSheet year;
+    QImage frame(year.sheet.size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         frame.fill(0xFF16161E);
-        sheet.render(&frame, QPoint(), QRegion(), QWidget::DrawChildren);
+        year.sheet.render(&frame, QPoint(), QRegion(), QWidget::DrawChildren);
     }
 }
 
 // The calendar alone, as it repaints when the keys move through it.
 void BM_YearGridFrame(benchmark::State& state) {
-    Stored stored;
-    qb::HistoryProvider history(stored.prefs, stored.clock, stored.log, nullptr);
-    const auto strings = qb::lookupS(QStringLiteral("en"));
-    qb::StatsSheet sheet(history, qb::AppTheme::colorsFor(qb::AppThemeType::midnight), *strings,
-                         QStringLiteral("en"));
-    sheet.showRange(qb::stats::Range::year);
-    sheet.resize(640, 800 - 120);
-    sheet.setAttribute(Qt::WA_DontShowOnScreen);
-    sheet.show();
-    qb::stats::YearGrid* grid = sheet.yearGrid();
+    YearSheet year;
+    qb::stats::YearGrid* grid = year.sheet.yearGrid();
     QImage frame(grid->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         frame.fill(0xFF16161E);
