@@ -21,15 +21,6 @@ QtWindowManager::QtWindowManager(QWindow* window, QObject* parent)
     _settle.setSingleShot(true);
     _settle.setInterval(kSettleMs);
     connect(&_settle, &QTimer::timeout, this, &QtWindowManager::finishMove);
-    _recheck.setInterval(kRecheckMs);
-    connect(&_recheck, &QTimer::timeout, this, [this] {
-        // Still marked maximised by the window system, which may have dropped the request to
-        // take that off while it was busy: ask again.
-        if (_window && _target &&
-            (_window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-            _window->showNormal();
-        followTarget();
-    });
 }
 
 void QtWindowManager::onStatesChanged() {
@@ -87,7 +78,6 @@ void QtWindowManager::setBounds(const QRect& logical) {
         return;
     _target = logical;
     _settle.start();
-    _recheck.start();
     if (_window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen))
         _window->showNormal();
     _window->setGeometry(logical);
@@ -112,7 +102,6 @@ void QtWindowManager::followTarget() {
 
 void QtWindowManager::finishMove() {
     _settle.stop();
-    _recheck.stop();
     _target.reset();
     if (std::exchange(_maximizeAfterMove, false) && _window)
         _window->showMaximized();

@@ -62,10 +62,6 @@ public:
     // How long a move to other bounds may take the window system before the window is
     // maximised where it stands.
     static constexpr int kSettleMs = 5000;
-    // How often a move under way looks again, besides the window system's own reports: a
-    // window put back where it already was (its old normal bounds the same as its maximised
-    // ones) reports nothing, and the move would wait for the settle bound where it stands.
-    static constexpr int kRecheckMs = 250;
 
 private:
     void onStatesChanged();
@@ -79,7 +75,6 @@ private:
     std::optional<QRect> _target;
     bool _maximizeAfterMove = false;
     QTimer _settle;
-    QTimer _recheck;
 };
 
 // For tests: records the commands, keeps a full-screen flag, and lets the test raise events.
