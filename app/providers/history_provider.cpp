@@ -210,19 +210,14 @@ void HistoryProvider::addFocusTime(qint64 ms, const QString& category) {
     loaded();
     addToToday(0, ms, category);
     if (ms > 0) {
-        const QString key = todayKey();
-        auto at = _categoryTimeIndex.constFind(key);
-        if (at == _categoryTimeIndex.cend()) {
-            at = _categoryTimeIndex.insert(key, static_cast<qsizetype>(_categoryTime.size()));
-            _categoryTime.emplace_back(key, CategoryCounts{});
-        }
-        CategoryCounts& day = _categoryTime[static_cast<size_t>(*at)].second;
+        CategoryCounts& day = categoryDay(todayKey());
         const auto it = std::find_if(day.begin(), day.end(),
                                      [&](const auto& c) { return c.first == category; });
         if (it == day.end())
             day.append({category, std::min(ms, kMaxDayFocusMs)});
         else
             it->second = std::min(it->second + ms, kMaxDayFocusMs);
+        saveCategoryTime();
     }
     saveHistory();
     emit changed();
@@ -266,7 +261,7 @@ qint64 HistoryProvider::totalFocusTime() const {
 QList<HistoryEntry> HistoryProvider::getWeekHistory() const {
     loaded();
     // Calendar days: a day of 23 or 25 hours is still one day.
-    const QDate today = QDateTime::fromMSecsSinceEpoch(correctedNowMs()).date();
+    const QDate today = this->today();
     QList<HistoryEntry> week;
     for (int n = 6; n >= 0; --n) {
         const QString key = dayKey(today.addDays(-n));
@@ -328,6 +323,15 @@ HistoryEntry HistoryProvider::entryOn(const QDate& date) const {
     return empty;
 }
 
+CategoryCounts& HistoryProvider::categoryDay(const QString& key) {
+    auto at = _categoryTimeIndex.constFind(key);
+    if (at == _categoryTimeIndex.cend()) {
+        at = _categoryTimeIndex.insert(key, static_cast<qsizetype>(_categoryTime.size()));
+        _categoryTime.emplace_back(key, CategoryCounts{});
+    }
+    return _categoryTime[static_cast<size_t>(*at)].second;
+}
+
 CategoryCounts HistoryProvider::categoryTimeOn(const QString& key) const {
     loaded();
     const auto at = _categoryTimeIndex.constFind(key);
@@ -373,7 +377,7 @@ void HistoryProvider::calculateStreak() {
     // Back by calendar date from the corrected today, never by 24-hour steps, which count a
     // day twice or skip one where the clocks change. Today without a session neither counts
     // nor breaks the streak.
-    const QDate today = QDateTime::fromMSecsSinceEpoch(correctedNowMs()).date();
+    const QDate today = this->today();
     qint64 count = 0;
     const HistoryEntry* todays = find(dayKey(today));
     if (todays && todays->pomodoros >= 1)
@@ -395,18 +399,19 @@ void HistoryProvider::saveHistory() {
     const std::string text = doc.dump(-1, ' ', false, json::error_handler_t::replace);
     _prefs.setString(QString::fromLatin1(kHistoryKey), QString::fromStdString(text));
     _prefs.setInt(QString::fromLatin1(kStreakKey), _currentStreak);
-    if (!_categoryTime.empty()) {
-        json perDay = json::object();
-        for (const auto& [key, day] : _categoryTime) {
-            json perCategory = json::object();
-            for (const auto& [category, ms] : day)
-                perCategory[utf8(category)] = ms;
-            perDay[utf8(key)] = std::move(perCategory);
-        }
-        _prefs.setString(
-            QString::fromLatin1(kCategoryTimeKey),
-            QString::fromStdString(perDay.dump(-1, ' ', false, json::error_handler_t::replace)));
+}
+
+void HistoryProvider::saveCategoryTime() {
+    json perDay = json::object();
+    for (const auto& [key, day] : _categoryTime) {
+        json perCategory = json::object();
+        for (const auto& [category, ms] : day)
+            perCategory[utf8(category)] = ms;
+        perDay[utf8(key)] = std::move(perCategory);
     }
+    _prefs.setString(
+        QString::fromLatin1(kCategoryTimeKey),
+        QString::fromStdString(perDay.dump(-1, ' ', false, json::error_handler_t::replace)));
 }
 
 void HistoryProvider::loadCategoryTime() {
@@ -435,10 +440,8 @@ void HistoryProvider::loadCategoryTime() {
                     {QString::fromStdString(c.key()), std::clamp<qint64>(*ms, 0, kMaxDayFocusMs)});
         }
         const QString dayKeyText = QString::fromStdString(dayName);
-        if (_categoryTimeIndex.contains(dayKeyText))
-            continue;
-        _categoryTimeIndex.insert(dayKeyText, static_cast<qsizetype>(_categoryTime.size()));
-        _categoryTime.emplace_back(dayKeyText, std::move(perCategory));
+        if (!_categoryTimeIndex.contains(dayKeyText))
+            categoryDay(dayKeyText) = std::move(perCategory);
     }
 }
 

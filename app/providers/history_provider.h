@@ -114,6 +114,10 @@ private:
     void addToToday(int pomodoros, qint64 ms, const QString& category);
     void calculateStreak();
     void saveHistory();
+    // Written only when it changes: a finished session's count alone does not touch it.
+    void saveCategoryTime();
+    // The day's focus time per category, made empty when missing.
+    CategoryCounts& categoryDay(const QString& dayKey);
     // True when the stored history could be read (or there was none).
     bool loadHistory();
     void loadCategoryTime();

@@ -261,7 +261,8 @@ void MonthChart::setMonth(const QList<HistoryEntry>& days, int dailyGoal, const 
     // The goal takes part in the scale, so that its line is always inside the chart.
     sessions.append(_goal);
     _fractions = barFractions(sessions);
-    _goalFraction = _goal > 0 ? _fractions.takeLast() : (_fractions.removeLast(), 0.0);
+    const double goalFraction = _fractions.takeLast();
+    _goalFraction = _goal > 0 ? goalFraction : 0.0;
     _today = today;
     _goalText = s.dailyGoal();
     if (!sameMonth) {

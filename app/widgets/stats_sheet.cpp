@@ -126,7 +126,6 @@ QWidget* StatsSheet::buildMonthPage() {
     _monthCategories = new stats::CategoryBreakdown(page);
     _monthSection = new QLabel(page);
     _monthSection->setTextFormat(Qt::PlainText);
-    _rangeSections.append(_monthSection);
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
@@ -164,7 +163,6 @@ QWidget* StatsSheet::buildYearPage() {
     for (int i = 0; i < 2; ++i) {
         auto* section = new QLabel(page);
         section->setTextFormat(Qt::PlainText);
-        _rangeSections.append(section);
         _yearSections.append(section);
     }
     auto* column = new QVBoxLayout(page);
@@ -244,7 +242,10 @@ void StatsSheet::setColors(const AppColors& colors) {
 void StatsSheet::styleRangePages() {
     QFont section = kitFont(kSectionPx, QFont::DemiBold);
     section.setLetterSpacing(QFont::AbsoluteSpacing, kSectionLetterSpacing);
-    for (QLabel* label : _rangeSections) {
+    QList<QLabel*> sections = _yearSections;
+    if (_monthSection)
+        sections.append(_monthSection);
+    for (QLabel* label : sections) {
         setTextColor(label, rgba(stats::kDimmed));
         label->setFont(section);
     }

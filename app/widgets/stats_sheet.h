@@ -118,7 +118,6 @@ private:
     QWidget* _monthPage = nullptr;
     QWidget* _yearPage = nullptr;
     QVBoxLayout* _column = nullptr;
-    QList<QLabel*> _rangeSections; // the longer ranges' section titles
     QLabel* _monthSection = nullptr;
     QList<QLabel*> _yearSections;
     QLabel* _monthTitle = nullptr;
