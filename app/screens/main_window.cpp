@@ -67,7 +67,13 @@ void MainWindow::showWithStartOptions() {
     show();
     raise();
     activateWindow();
-    QTimer::singleShot(100, this, [this] { showMaximized(); });
+    QTimer::singleShot(100, this, [this] {
+        // Minimised by the user meanwhile, it stays so, and comes back maximised.
+        if (isMinimized())
+            setWindowState(windowState() | Qt::WindowMaximized);
+        else
+            showMaximized();
+    });
 }
 
 void MainWindow::bringToFront() {

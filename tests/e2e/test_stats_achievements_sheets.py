@@ -66,7 +66,8 @@ def check_statistics(desktop, app, reader, history, today):
     assert focus == ["1h 15m today", "6h 15m all time"], focus
 
     # Seven day bars, oldest first, each with its date and sessions as the file holds them.
-    bars = reader.find_all(lambda n: "session" in n.name and str(today.year) in n.name)
+    # (In the first days of January the week reaches into the year before.)
+    bars = reader.find_all(lambda n: re.search(r", \d{4}, \d+ sessions?$", n.name))
     assert len(bars) == 7, [b.name for b in bars]
     bars.sort(key=lambda n: n.queryComponent().getExtents(0).x)
     for i, bar in enumerate(bars):

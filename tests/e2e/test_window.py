@@ -1,6 +1,6 @@
 """The window under openbox: its own caption buttons restore, maximise and minimise it, a drag on
 the background moves it only while it is neither maximised nor full screen, and a double click on
-the background toggles maximised."""
+the background toggles maximised; a window minimised while it starts stays minimised."""
 import time
 
 import qbharness
@@ -94,6 +94,23 @@ def main():
         desktop.xdotool("windowactivate", "--sync", app.window)
         app.key("space")
         app.wait_prefs(lambda p: "timerEndTime" in p)
+        rc = app.close_window()
+        assert rc == 0, f"exit code {rc}: {app.output()}"
+    minimised_while_starting()
+
+
+def minimised_while_starting():
+    """Minimised before the start's maximise, the window stays minimised; shown again, it is
+    maximised."""
+    with qbharness.running_app(prefs={"isFirstLaunch": False}) as (desktop, app):
+        app.wait_window()
+        desktop.xdotool("windowminimize", "--sync", app.window)
+        # Past the start's maximise, which had come 100 ms after the window showed.
+        time.sleep(1.0)
+        assert "_NET_WM_STATE_HIDDEN" in states(desktop, app), states(desktop, app)
+        desktop.xdotool("windowactivate", "--sync", app.window)
+        wait(lambda: maximised(desktop, app) and "_NET_WM_STATE_HIDDEN" not in
+             states(desktop, app), "not maximised when shown again: " + states(desktop, app))
         rc = app.close_window()
         assert rc == 0, f"exit code {rc}: {app.output()}"
 
