@@ -12,7 +12,7 @@
 #
 # It ends with each stage's wall time and the line "N passed, N failed". QB_JOBS sets the build's
 # and the unit tests' parallel jobs (default: the cores); QB_E2E_JOBS the end-to-end tests', which
-# mostly wait on the program and the X server (default: two per core).
+# mostly wait on the program and the X server (default: two per core, at most eight).
 set -uo pipefail
 cd "$(dirname "$0")"
 
@@ -24,7 +24,9 @@ case "${1:-}" in
 esac
 
 JOBS=${QB_JOBS:-$(nproc)}
-E2E_JOBS=${QB_E2E_JOBS:-$((JOBS * 2))}
+# Two per core, up to eight: the stage lasts as long as its longest test from about six jobs on,
+# and thirty programs under the sanitizers at once only slow each other's window managers.
+E2E_JOBS=${QB_E2E_JOBS:-$((JOBS * 2 < 8 ? JOBS * 2 : 8))}
 BUILD=build/asan
 status=0
 passed=0

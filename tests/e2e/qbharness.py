@@ -163,6 +163,9 @@ class App:
         os.makedirs(self.data_dir, exist_ok=True)
         self.prefs_path = os.path.join(self.data_dir, "preferences.json")
         if prefs is not None:
+            # The date check's host is not reachable here; a closed local port answers at once,
+            # where a name lookup may still run in its thread when the program exits.
+            prefs = dict({"timeServiceHost": "127.0.0.1:9"}, **prefs)
             with open(self.prefs_path, "w") as f:
                 json.dump({PREFIX + k: v for k, v in prefs.items()}, f)
         env = dict(desktop.env, XDG_DATA_HOME=os.path.join(self.home, "data"), HOME=self.home,
