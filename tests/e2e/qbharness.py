@@ -163,9 +163,11 @@ class App:
         os.makedirs(self.data_dir, exist_ok=True)
         self.prefs_path = os.path.join(self.data_dir, "preferences.json")
         if prefs is not None:
-            # The date check's host is not reachable here; a closed local port answers at once,
-            # where a name lookup may still run in its thread when the program exits.
-            prefs = dict({"timeServiceHost": "127.0.0.1:9"}, **prefs)
+            # No date check over the network (its own tests have a local HTTPS server): a plain
+            # HTTP address is refused before any request, so the date is the local clock's. A
+            # request still under way at exit leaves the network library's thread behind, which
+            # the leak checker reports.
+            prefs = dict({"timeServiceHost": "http://127.0.0.1:9"}, **prefs)
             with open(self.prefs_path, "w") as f:
                 json.dump({PREFIX + k: v for k, v in prefs.items()}, f)
         env = dict(desktop.env, XDG_DATA_HOME=os.path.join(self.home, "data"), HOME=self.home,
@@ -197,13 +199,21 @@ class App:
         _STARTED.append(self.proc)
         self.window = None
 
-    def wait_window(self, timeout=60):
+    def wait_window(self, timeout=60, maximised=True):
+        """Waits for the window to show and returns how long that took; with `maximised`, also
+        (for at most 10 s more) for the maximise that follows the start, so that the places of
+        what a test clicks no longer move."""
         deadline = time.time() + timeout
         while time.time() < deadline:
             out = self.desktop.xdotool("search", "--onlyvisible", "--pid", str(self.proc.pid))
             if out:
                 self.window = out.splitlines()[0]
-                return time.time() - self.started
+                shown = time.time() - self.started
+                settled = time.time() + 10
+                while maximised and time.time() < settled and "MAXIMIZED_HORZ" not in \
+                        self.desktop.wm_state(self.window):
+                    time.sleep(0.02)
+                return shown
             if self.proc.poll() is not None:
                 raise RuntimeError("program exited early: " + self.output())
             time.sleep(0.02)

@@ -103,7 +103,7 @@ def minimised_while_starting():
     """Minimised before the start's maximise, the window stays minimised; shown again, it is
     maximised."""
     with qbharness.running_app(prefs={"isFirstLaunch": False}) as (desktop, app):
-        app.wait_window()
+        app.wait_window(maximised=False)
         desktop.xdotool("windowminimize", "--sync", app.window)
         # Past the start's maximise, which had come 100 ms after the window showed.
         time.sleep(1.0)
