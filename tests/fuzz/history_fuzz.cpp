@@ -41,11 +41,16 @@ void checkReadersAndWriters(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < units.size(); ++i)
         units[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
     const QString text = QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size()));
+    // Keys are distinct, as the store keeps them; only an empty text has an equal half.
     const QString half = text.left(text.size() / 2);
-    const qb::StoredDays made = {{text, qb::HistoryEntry{half, 1, 1, {text, half}}},
-                                 {half, qb::HistoryEntry{text, -1, 0, {}}}};
+    qb::StoredDays made = {{text, qb::HistoryEntry{half, 1, 1, {text, half}}}};
+    qb::StoredCategoryTime madeTime = {{text, {{text, 1}}}};
+    if (half != text) {
+        made.push_back({half, qb::HistoryEntry{text, -1, 0, {}}});
+        madeTime.front().second.append({half, 2});
+        madeTime.push_back({half, {}});
+    }
     require(qb::writeStoredDays(made) == qb::writeStoredDaysGenerally(made));
-    const qb::StoredCategoryTime madeTime = {{half, {{text, 1}, {half, 2}}}, {text, {}}};
     require(qb::writeStoredCategoryTime(madeTime) ==
             qb::writeStoredCategoryTimeGenerally(madeTime));
 }
