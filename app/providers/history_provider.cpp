@@ -1,10 +1,11 @@
 #include "history_provider.h"
 
+#include "providers/history_text.h"
+
 #include <QDateTime>
 #include <QMetaObject>
 
 #include <algorithm>
-#include <set>
 
 namespace qb {
 
@@ -18,67 +19,6 @@ QString textOf(const json& value) {
 
 std::string utf8(const QString& text) {
     return text.toStdString();
-}
-
-// A stored object of days, parsed with the members' order kept. The library's order-keeping
-// object looks up every key it adds among those before it (and so does its parse with a
-// callback), which makes ten years of days tens of milliseconds; a plain object, with the order
-// read in a second, light pass, is linear.
-struct OrderedDays {
-    nlohmann::json doc;
-    // The days in stored order, each with its members' names in stored order.
-    std::vector<std::pair<std::string, std::vector<std::string>>> order;
-};
-
-// Notes the names of the first two levels of objects, in order; keeps nothing else.
-struct KeyOrder {
-    std::vector<std::pair<std::string, std::vector<std::string>>>& order;
-    int depth = 0;
-
-    bool key(std::string& name) {
-        if (depth == 1)
-            order.push_back({name, {}});
-        else if (depth == 2 && !order.empty())
-            order.back().second.push_back(name);
-        return true;
-    }
-    bool start_object(std::size_t) { return ++depth, true; }
-    bool end_object() { return --depth, true; }
-    bool start_array(std::size_t) { return ++depth, true; }
-    bool end_array() { return --depth, true; }
-    bool null() { return true; }
-    bool boolean(bool) { return true; }
-    bool number_integer(std::int64_t) { return true; }
-    bool number_unsigned(std::uint64_t) { return true; }
-    bool number_float(double, const std::string&) { return true; }
-    bool string(std::string&) { return true; }
-    bool binary(std::vector<std::uint8_t>&) { return true; }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
-        return false;
-    }
-};
-
-OrderedDays parseDays(const std::string& text) {
-    OrderedDays out;
-    out.doc = nlohmann::json::parse(text, nullptr, false);
-    if (out.doc.is_object()) {
-        KeyOrder reader{out.order};
-        nlohmann::json::sax_parse(text, &reader);
-    }
-    return out;
-}
-
-// One day of a plain object as the order-keeping kind, its members in their stored order.
-json dayObject(const nlohmann::json& value, const std::vector<std::string>& memberOrder) {
-    if (!value.is_object())
-        return json(value);
-    json out = json::object();
-    for (const std::string& name : memberOrder) {
-        const auto it = value.find(name);
-        if (it != value.end() && !out.contains(name))
-            out[name] = json(*it);
-    }
-    return out;
 }
 
 } // namespace
@@ -393,25 +333,14 @@ void HistoryProvider::calculateStreak() {
 }
 
 void HistoryProvider::saveHistory() {
-    json doc = json::object();
-    for (const auto& [key, e] : _history)
-        doc[utf8(key)] = e.toJson();
-    const std::string text = doc.dump(-1, ' ', false, json::error_handler_t::replace);
-    _prefs.setString(QString::fromLatin1(kHistoryKey), QString::fromStdString(text));
+    _prefs.setString(QString::fromLatin1(kHistoryKey),
+                     QString::fromStdString(writeStoredDays(_history)));
     _prefs.setInt(QString::fromLatin1(kStreakKey), _currentStreak);
 }
 
 void HistoryProvider::saveCategoryTime() {
-    json perDay = json::object();
-    for (const auto& [key, day] : _categoryTime) {
-        json perCategory = json::object();
-        for (const auto& [category, ms] : day)
-            perCategory[utf8(category)] = ms;
-        perDay[utf8(key)] = std::move(perCategory);
-    }
-    _prefs.setString(
-        QString::fromLatin1(kCategoryTimeKey),
-        QString::fromStdString(perDay.dump(-1, ' ', false, json::error_handler_t::replace)));
+    _prefs.setString(QString::fromLatin1(kCategoryTimeKey),
+                     QString::fromStdString(writeStoredCategoryTime(_categoryTime)));
 }
 
 void HistoryProvider::loadCategoryTime() {
@@ -419,27 +348,18 @@ void HistoryProvider::loadCategoryTime() {
     const auto text = _prefs.getString(key);
     if (!text)
         return;
-    const OrderedDays parsed = parseDays(text->toStdString());
-    const nlohmann::json& doc = parsed.doc;
-    if (doc.is_discarded() || !doc.is_object()) {
+    CategoryTimeRead read = readStoredCategoryTime(text->toStdString());
+    if (!read.isObject) {
         const QString aside = _prefs.keepTextAside(key, *text, _clock.nowLocal());
         _log.line(QStringLiteral("Could not read focus time per category: not a JSON object; "
                                  "kept as \"") +
                   aside + QLatin1Char('"'));
         return;
     }
-    // What cannot be read is left out quietly: the day's record itself stays whole.
-    for (const auto& [dayName, members] : parsed.order) {
-        const json day = dayObject(doc[dayName], members);
-        if (!day.is_object())
-            continue;
-        CategoryCounts perCategory;
-        for (auto c = day.begin(); c != day.end(); ++c) {
-            if (const auto ms = jsonInt(c.value()))
-                perCategory.append(
-                    {QString::fromStdString(c.key()), std::clamp<qint64>(*ms, 0, kMaxDayFocusMs)});
-        }
-        const QString dayKeyText = QString::fromStdString(dayName);
+    // What cannot be read was left out quietly: the day's record itself stays whole.
+    _categoryTime.reserve(read.days.size());
+    _categoryTimeIndex.reserve(static_cast<qsizetype>(read.days.size()));
+    for (auto& [dayKeyText, perCategory] : read.days) {
         if (!_categoryTimeIndex.contains(dayKeyText))
             categoryDay(dayKeyText) = std::move(perCategory);
     }
@@ -450,43 +370,25 @@ bool HistoryProvider::loadHistory() {
     loadCategoryTime();
     const QString historyKey = QString::fromLatin1(kHistoryKey);
     if (const auto text = _prefs.getString(historyKey)) {
-        const OrderedDays parsed = parseDays(text->toStdString());
-        const nlohmann::json& doc = parsed.doc;
-        if (doc.is_discarded() || !doc.is_object()) {
+        const DaysRead read = readStoredDays(text->toStdString());
+        if (read.outcome != DaysRead::Outcome::read) {
             const QString aside = _prefs.keepTextAside(historyKey, *text, _clock.nowLocal());
             _log.line(QStringLiteral("Could not read focus history: ") +
-                      (doc.is_discarded() ? QStringLiteral("not JSON")
-                                          : QStringLiteral("not a JSON object")) +
+                      (read.outcome == DaysRead::Outcome::notJson
+                           ? QStringLiteral("not JSON")
+                           : QStringLiteral("not a JSON object")) +
                       QStringLiteral("; kept as \"") + aside + QLatin1Char('"'));
             calculateStreak();
             return false;
         }
         // Day by day: one day that cannot be read is set aside alone, the others stay.
-        std::vector<std::pair<QString, HistoryEntry>> loaded;
-        json unreadable = json::object();
-        QStringList fixed;          // days whose counts were out of range
-        std::set<std::string> seen; // a day given twice counts once, with its last value
-        for (const auto& [dayName, members] : parsed.order) {
-            if (!seen.insert(dayName).second)
-                continue;
-            const json value = dayObject(doc[dayName], members);
-            auto entry = HistoryEntry::fromJson(value);
-            if (!entry) {
-                unreadable[dayName] = value;
-                continue;
-            }
-            if (jsonInt(value["focusTimeMs"]) != entry->focusTimeMs ||
-                jsonInt(value["pomodoros"]) != entry->pomodoros)
-                fixed.append(QString::fromStdString(dayName));
-            loaded.emplace_back(QString::fromStdString(dayName), std::move(*entry));
-        }
-        if (!unreadable.empty()) {
+        if (!read.unreadable.empty()) {
             QStringList days;
-            for (auto it = unreadable.begin(); it != unreadable.end(); ++it)
+            for (auto it = read.unreadable.begin(); it != read.unreadable.end(); ++it)
                 days.append(QString::fromStdString(it.key()));
             const QString aside =
                 _prefs.keepTextAside(historyKey,
-                                     QString::fromStdString(unreadable.dump(
+                                     QString::fromStdString(read.unreadable.dump(
                                          -1, ' ', false, json::error_handler_t::replace)),
                                      _clock.nowLocal());
             _log.line(QStringLiteral("Could not read focus history: ") +
@@ -495,13 +397,15 @@ bool HistoryProvider::loadHistory() {
                                      "hold a value of the wrong kind; kept as \"") +
                       aside + QLatin1Char('"'));
         }
-        if (!fixed.isEmpty())
+        if (!read.fixed.isEmpty())
             _log.line(QStringLiteral("Stored values out of range, using defaults or limits: "
                                      "focusHistory days ") +
-                      fixed.join(QStringLiteral(", ")));
+                      read.fixed.join(QStringLiteral(", ")));
         _history.clear();
         _index.clear();
-        for (auto& [key, entry] : loaded)
+        _history.reserve(read.days.size());
+        _index.reserve(static_cast<qsizetype>(read.days.size()));
+        for (const auto& [key, entry] : read.days)
             put(key, entry);
     }
     calculateStreak();

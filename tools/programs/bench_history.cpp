@@ -1,6 +1,6 @@
 // Costs of a long history: loading ten years of days (with focus time per category) from the
-// preference store, and one frame of the statistics sheet's year, as shown in a 1280 x 800
-// window, rendered with the raster engine.
+// preference store, writing them back, and one frame of the statistics sheet's year, as shown in a
+// 1280 x 800 window, rendered with the raster engine.
 
 #include "l10n/app_localizations.h"
 #include "platform/clock.h"
@@ -68,6 +68,15 @@ void BM_LoadTenYears(benchmark::State& state) {
     }
 }
 
+// One save of ten years: a session's focus time writes both keys, the days and the time per
+// category, whole. The preference file's own write is not part of it (no event loop runs).
+void BM_SaveTenYears(benchmark::State& state) {
+    Stored stored;
+    qb::HistoryProvider history(stored.prefs, stored.clock, stored.log, nullptr);
+    for (auto _ : state)
+        history.addFocusTime(1, QStringLiteral("Work"));
+}
+
 // What the year view asks of the store: 53 weeks of days and the time per category.
 void BM_YearQueries(benchmark::State& state) {
     Stored stored;
@@ -125,6 +134,7 @@ void BM_YearGridFrame(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_LoadTenYears)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveTenYears)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_YearQueries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_YearViewFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_YearGridFrame)->Unit(benchmark::kMillisecond);
