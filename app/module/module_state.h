@@ -11,6 +11,7 @@
 #include "platform/window_manager.h"
 #include "quibora_embed.h"
 #include "root/quibora_app.h"
+#include "root/startup_trace.h"
 #include "screens/app_root.h"
 #include "screens/main_window.h"
 
@@ -32,6 +33,8 @@ struct QbPluginRegistrar {
 };
 
 struct QbEngine {
+    // First, so that the module's own start is its first step.
+    qb::StartupTrace trace;
     int argc = 1;
     std::vector<std::string> argStorage;
     std::vector<char*> argv;
