@@ -120,6 +120,10 @@ public:
     const AppEnvironment& environment() const { return _env; }
     StartupTrace& startupTrace() { return _env.startupTrace ? *_env.startupTrace : _noTrace; }
 
+    // The window's first frame is on screen: the work held back for it (the time service's
+    // request) starts.
+    void afterFirstFrame();
+
     // Releases the sound players and lets the sound back end close its streams through the
     // event loop. Runs when the application is about to quit.
     void releaseAudio();
@@ -129,6 +133,7 @@ private:
 
     AppEnvironment _env;
     StartupTrace _noTrace{nullptr};
+    bool _firstFrameShown = false;
     std::unique_ptr<PreferenceStore> _prefs;
     std::unique_ptr<SettingsProvider> _settings;
     std::unique_ptr<TimerProvider> _timer;

@@ -70,6 +70,7 @@ void AppRoot::afterFirstFrame() {
     if (_firstFrameDone)
         return;
     _firstFrameDone = true;
+    _app.afterFirstFrame();
     _app.audio().init();
     _screen->afterFirstFrame();
     _app.desktopMotion().start();
