@@ -89,8 +89,7 @@ QbEngine* engineCreate(const QbProjectDescription* project) {
     engine->trace.mark("single instance claimed (D-Bus)");
 
     const QDir programDir(QString::fromUtf8(project->program_dir ? project->program_dir : "."));
-    QApplication::setWindowIcon(programIcon(programDir));
-    engine->trace.mark("window icon");
+    engine->programDir = programDir.path();
     qb::AppEnvironment env = qb::composeServices(
         programDir, QString::fromUtf8(project->assets_path ? project->assets_path : ""),
         engine->logger, engine->clock, *engine->instance);
@@ -136,6 +135,10 @@ QbViewController* viewCreate(QbEngine* engine, int, int) {
     view->window->setFirstFrameCallback([engine, rootView, controller] {
         engine->trace.mark("first frame painted");
         engine->trace.memory("at the first frame");
+        // The icon theme's first lookup takes milliseconds; the desktop takes the icon up when
+        // it changes.
+        QApplication::setWindowIcon(programIcon(QDir(engine->programDir)));
+        engine->trace.mark("window icon");
         rootView->afterFirstFrame();
         engine->trace.mark("after the first frame: sounds, watchers, checks");
         qb::followTrayOption(*controller);

@@ -48,6 +48,8 @@ struct QbEngine {
     // A command given on the command line was carried out: its exit code.
     std::optional<int> commandExit;
     std::unique_ptr<qb::QuiboraApp> root;
+    // Where the program lies, for its icon.
+    QString programDir;
     std::vector<std::unique_ptr<QbPluginRegistrar>> registrars;
     QbFrameCallback frameCallback = nullptr;
     void* frameUserData = nullptr;
