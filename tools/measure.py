@@ -160,10 +160,16 @@ def startup_breakdown(program, runs, desktop):
                 time.sleep(0.05)
                 with open(log) as f:
                     text = f.read()
-            # The mapping lines follow the last step's line.
-            time.sleep(0.3)
-            with open(log) as f:
-                lines = [line for line in f.read().splitlines() if line.startswith("startup:")]
+            # The mapping lines follow the last step's line: read until the log stops growing.
+            settled = time.time() + 3
+            while time.time() < settled:
+                time.sleep(0.3)
+                with open(log) as f:
+                    again = f.read()
+                if again == text:
+                    break
+                text = again
+            lines = [line for line in text.splitlines() if line.startswith("startup:")]
         finally:
             stop(proc)
             shutil.rmtree(home, ignore_errors=True)
