@@ -147,7 +147,8 @@ LAST_STEP = "memory 3 s after the first frame"
 
 def startup_breakdown(program, runs, desktop):
     """The traced steps of --runs starts: each step's median milliseconds since the process
-    started, in the order of the first run, and the memory and mapping lines of the last run."""
+    started, in the order of the first run, and the last run's memory at the first frame and its
+    memory and mappings 3 s later."""
     times, order, profile = {}, [], []
     for _ in range(runs):
         home = tempfile.mkdtemp(prefix="qb-measure-")
@@ -173,10 +174,11 @@ def startup_breakdown(program, runs, desktop):
         finally:
             stop(proc)
             shutil.rmtree(home, ignore_errors=True)
-        profile = []
+        profile, after = [], False
         for line in lines:
             m = TRACE_LINE.match(line)
-            if LAST_STEP in line or (profile and not m):
+            after = after or LAST_STEP in line
+            if "memory at the first frame" in line or (after and (not m or LAST_STEP in line)):
                 profile.append(line[len("startup:"):].strip())
             elif m and not m.group(2).startswith("memory "):
                 step = m.group(2)
