@@ -2,7 +2,10 @@
 and the empty Qt window of tools/programs, all in one run.
 
 Prints, for each program: time from launch to the first visible window and resident memory after
-start (median of --runs launches, with and without a session bus), then one table of CPU shares
+start (median of --runs launches, with and without a session bus; for Quibora also as ratios to
+the empty window of the same run), then Quibora's start-up breakdown: the steps that
+QB_STARTUP_TRACE prints (median milliseconds since the process started, for a first start and a
+later one) with its memory and mapping profile 3 s after the first frame; then one table of CPU shares
 of one core over --cpu-seconds in each state, each program with a private session bus of its own
 on which a stand-in screen saver (tools/programs/screensaver_standin) can report the screen
 locked: stopped and visible; on another workspace; minimised; screen locked; running and
@@ -15,6 +18,7 @@ after, since the figures only mean something on a quiet machine: compare them si
 import argparse
 import json
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -66,11 +70,14 @@ class Program:
         self.name, self.argv, self.start_session = name, argv, start_session
         self.prefs, self.states = prefs, states
 
-    def launch(self, desktop, home, bus_address=None, via_dbus_run_session=False):
+    def launch(self, desktop, home, bus_address=None, via_dbus_run_session=False, trace=None):
+        """trace: a file for the program's standard error, with the start-up trace turned on."""
         env = dict(desktop.env, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
                    XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_RUNTIME_DIR=home,
                    QT_QPA_PLATFORM="xcb", GSETTINGS_BACKEND="memory",
                    DBUS_SESSION_BUS_ADDRESS=bus_address or "unix:path=/nonexistent")
+        if trace:
+            env["QB_STARTUP_TRACE"] = "1"
         if self.prefs:
             folder = os.path.join(home, "data", "Quibora Labs", "Quibora")
             os.makedirs(folder, exist_ok=True)
@@ -80,9 +87,12 @@ class Program:
         if via_dbus_run_session:
             argv = ["dbus-run-session", "--"] + argv
             env.pop("DBUS_SESSION_BUS_ADDRESS")
+        err = open(trace, "w") if trace else subprocess.DEVNULL
         started = time.time()
-        proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+        proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=err,
+                                stdin=subprocess.DEVNULL)
+        if trace:
+            err.close()
         return proc, started, env
 
 
@@ -129,6 +139,64 @@ def first_frames(program, runs, desktop, bus):
     if not firsts:
         return None, None
     return statistics.median(firsts), statistics.median(rsss)
+
+
+TRACE_LINE = re.compile(r"^startup: +([0-9.]+) ms (.*)$")
+LAST_STEP = "memory 3 s after the first frame"
+
+
+def startup_breakdown(program, runs, desktop):
+    """The traced steps of --runs starts: each step's median milliseconds since the process
+    started, in the order of the first run, and the last run's memory at the first frame and its
+    memory and mappings 3 s later."""
+    times, order, profile = {}, [], []
+    for _ in range(runs):
+        home = tempfile.mkdtemp(prefix="qb-measure-")
+        log = os.path.join(home, "trace.log")
+        proc, _started, _env = program.launch(desktop, home, trace=log)
+        try:
+            deadline = time.time() + 30
+            text = ""
+            while time.time() < deadline and LAST_STEP not in text:
+                time.sleep(0.05)
+                with open(log) as f:
+                    text = f.read()
+            # The mapping lines follow the last step's line: read until the log stops growing.
+            settled = time.time() + 3
+            while time.time() < settled:
+                time.sleep(0.3)
+                with open(log) as f:
+                    again = f.read()
+                if again == text:
+                    break
+                text = again
+            lines = [line for line in text.splitlines() if line.startswith("startup:")]
+        finally:
+            stop(proc)
+            shutil.rmtree(home, ignore_errors=True)
+        profile, after = [], False
+        for line in lines:
+            m = TRACE_LINE.match(line)
+            after = after or LAST_STEP in line
+            if "memory at the first frame" in line or (after and (not m or LAST_STEP in line)):
+                profile.append(line[len("startup:"):].strip())
+            elif m and not m.group(2).startswith("memory "):
+                step = m.group(2)
+                if step not in times:
+                    times[step] = []
+                    order.append(step)
+                times[step].append(float(m.group(1)))
+    return [(step, statistics.median(times[step])) for step in order], profile
+
+
+def print_breakdown(title, steps, profile):
+    print(f"\nstart-up steps, {title} (median ms since the process started)")
+    previous = 0.0
+    for step, ms in steps:
+        print(f"  {ms:8.1f} ms  {ms - previous:+7.1f}  {step}")
+        previous = ms
+    for line in profile:
+        print("  " + line)
 
 
 class PrivateBus:
@@ -230,6 +298,18 @@ def pomodoro_start(desktop, pid, env):
                    stderr=subprocess.DEVNULL, timeout=20, check=True)
 
 
+def print_ratios(figures):
+    """Quibora's first frame and memory against the empty window's of the same run."""
+    print(f"\n{'against the empty Qt window':34} {'first frame':>12} {'RSS after start':>16}")
+    for (name, bus), (first, rss) in figures.items():
+        floor_first, floor_rss = figures.get(("empty Qt window", bus), (None, None))
+        if not name.startswith("quibora") or first is None or floor_first is None:
+            continue
+        label = name + (" (session bus)" if bus else " (no bus)")
+        print(f"{label:34} {first / floor_first:>10.2f} × {rss / floor_rss:>9.2f} × "
+              f"({rss - floor_rss:+.1f} MB)")
+
+
 def main():
     here = os.path.dirname(__file__)
     ap = argparse.ArgumentParser()
@@ -251,7 +331,10 @@ def main():
                 Program("quibora, reduced motion", [quibora], quibora_start,
                         prefs=dict(answered, reduceMotion=True),
                         states=["stopped, visible", "running, visible"])]
-    launch_only = [Program("quibora", [quibora], quibora_start)]
+    # A first start (no preference file: the language question opens, the sounds are installed)
+    # and a later one.
+    launch_only = [Program("quibora", [quibora], quibora_start),
+                   Program("quibora, later start", [quibora], quibora_start, prefs=answered)]
     if os.path.exists(floor):
         programs += [
             # One small shape turning at 60 frames a second: the toolkit's cost of an animation.
@@ -270,12 +353,20 @@ def main():
     try:
         print("load average before: %.2f %.2f %.2f" % os.getloadavg(), flush=True)
         print(f"{'program':34} {'first frame':>12} {'RSS after start':>16}")
+        figures = {}
         for p in launch_only:
             for bus in (False, True):
                 first, rss = first_frames(p, args.runs, desktop, bus)
+                figures[(p.name, bus)] = (first, rss)
                 name = p.name + (" (session bus)" if bus else " (no bus)")
                 print(f"{name:34} {fmt(None if first is None else first * 1000, 'ms'):>12} "
                       f"{fmt(rss, 'MB'):>16}", flush=True)
+        print_ratios(figures)
+
+        for name, prefs in (("first start", None), ("later start", answered)):
+            steps, profile = startup_breakdown(Program("quibora", [quibora], quibora_start,
+                                                       prefs=prefs), args.runs, desktop)
+            print_breakdown(name, steps, profile)
 
         columns = []
         for p in programs:

@@ -14,7 +14,7 @@ UpdateChecker::UpdateChecker(QNetworkAccessManager& network, UrlOpener& opener,
 UpdateChecker::UpdateChecker(QNetworkAccessManager& network, UrlOpener& opener,
                              std::function<QString()> feedHost, Options options, QObject* parent)
     : QObject(parent), _network(network), _opener(opener), _feedHost(std::move(feedHost)),
-      _options(std::move(options)), _ssl(QSslConfiguration::defaultConfiguration()) {
+      _options(std::move(options)) {
     if (_options.runningVersion.isEmpty())
         _options.runningVersion = QString::fromUtf8(build::kVersionText);
     if (_options.osNames.isEmpty())
@@ -23,8 +23,14 @@ UpdateChecker::UpdateChecker(QNetworkAccessManager& network, UrlOpener& opener,
 
 UpdateChecker::~UpdateChecker() = default;
 
+QSslConfiguration& UpdateChecker::ssl() {
+    if (!_ssl)
+        _ssl = QSslConfiguration::defaultConfiguration();
+    return *_ssl;
+}
+
 void UpdateChecker::addCaCertificates(const QList<QSslCertificate>& certificates) {
-    _ssl.addCaCertificates(certificates);
+    ssl().addCaCertificates(certificates);
 }
 
 std::optional<QUrl> UpdateChecker::feedUrl(const QString& hostSetting) {
@@ -71,7 +77,7 @@ void UpdateChecker::initialize(std::function<void()> done) {
         });
         return;
     }
-    fetchHttps(_network, *url, _ssl, "application/rss+xml, application/xml, text/xml",
+    fetchHttps(_network, *url, ssl(), "application/rss+xml, application/xml, text/xml",
                _options.limits, this, read);
 }
 

@@ -72,12 +72,14 @@ signals:
 private:
     enum class State { Idle, Running, Done };
     void finish(std::optional<AppcastItem> best);
+    // The system's TLS settings, read at the first request: reading them loads the TLS library.
+    QSslConfiguration& ssl();
 
     QNetworkAccessManager& _network;
     UrlOpener& _opener;
     std::function<QString()> _feedHost;
     Options _options;
-    QSslConfiguration _ssl;
+    std::optional<QSslConfiguration> _ssl;
     State _state = State::Idle;
     QList<std::function<void()>> _waiting;
     std::optional<SemVer> _running;

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QTimer>
 
 namespace {
 
@@ -50,6 +51,7 @@ QbEngine* engineCreate(const QbProjectDescription* project) {
     if (!project || project->struct_size < sizeof(QbProjectDescription))
         return nullptr;
     auto engine = std::make_unique<QbEngine>();
+    engine->trace.mark("module loaded");
     // Qt keeps references to argc/argv for the application's lifetime. The arguments are the
     // program's own (see command_line.h); Qt gets only the program name.
     engine->argStorage.emplace_back("quibora");
@@ -72,6 +74,7 @@ QbEngine* engineCreate(const QbProjectDescription* project) {
         return engine.release();
     }
     engine->application = std::make_unique<QApplication>(engine->argc, engine->argv.data());
+    engine->trace.mark("application created (display connection)");
 
     // Before anything reads the preference file: a second start only brings the first forward.
     engine->instance = qb::createPlatformSingleInstance(QString::fromUtf8(qb::build::kAppId));
@@ -83,13 +86,17 @@ QbEngine* engineCreate(const QbProjectDescription* project) {
                                 : QStringLiteral("Quibora is already running but did not answer"));
         return engine.release();
     }
+    engine->trace.mark("single instance claimed (D-Bus)");
 
     const QDir programDir(QString::fromUtf8(project->program_dir ? project->program_dir : "."));
-    QApplication::setWindowIcon(programIcon(programDir));
+    engine->programDir = programDir.path();
     qb::AppEnvironment env = qb::composeServices(
         programDir, QString::fromUtf8(project->assets_path ? project->assets_path : ""),
         engine->logger, engine->clock, *engine->instance);
+    env.startupTrace = &engine->trace;
+    engine->trace.mark("services created");
     engine->root = std::make_unique<qb::QuiboraApp>(std::move(env));
+    engine->trace.mark("root created");
     return engine.release();
 }
 
@@ -107,10 +114,13 @@ QbViewController* viewCreate(QbEngine* engine, int, int) {
     view->window = std::make_unique<qb::MainWindow>();
     // The window manager drives the native window, so that must exist first.
     view->window->winId();
+    engine->trace.mark("native window created");
     qb::createWindowManager(*view);
     view->displays = std::make_unique<qb::QtDisplayEnumerator>();
+    engine->trace.mark("window manager and displays");
     view->rootView = new qb::AppRoot(*engine->root, *view->windowManager, *view->displays);
     view->window->setContent(view->rootView);
+    engine->trace.mark("root view built");
     qb::AppRoot* rootView = view->rootView;
     QbViewController* controller = view.get();
     view->window->closeToTray = [controller] {
@@ -123,8 +133,19 @@ QbViewController* viewCreate(QbEngine* engine, int, int) {
         return true;
     };
     view->window->setFirstFrameCallback([engine, rootView, controller] {
+        engine->trace.mark("first frame painted");
+        engine->trace.memory("at the first frame");
+        // The icon theme's first lookup takes milliseconds; the desktop takes the icon up when
+        // it changes.
+        QApplication::setWindowIcon(programIcon(QDir(engine->programDir)));
+        engine->trace.mark("window icon");
         rootView->afterFirstFrame();
+        engine->trace.mark("after the first frame: sounds, watchers, checks");
         qb::followTrayOption(*controller);
+        engine->trace.mark("tray");
+        if (engine->trace.enabled())
+            QTimer::singleShot(3000, controller->window.get(),
+                               [engine] { engine->trace.memory("3 s after the first frame"); });
         if (engine->frameCallback) {
             auto cb = engine->frameCallback;
             engine->frameCallback = nullptr;
@@ -173,10 +194,12 @@ void forceRedraw(QbViewController* view) {
     if (qb::showInsideHost(*view))
         return;
     // Showing the window produces the first frame; the start options apply here.
-    if (!view->window->isVisible())
+    if (!view->window->isVisible()) {
         view->window->showWithStartOptions();
-    else
+        view->engine->trace.mark("window shown");
+    } else {
         view->window->update();
+    }
 }
 
 // The host's top-level window's messages. Qt's own windows get theirs from Qt.

@@ -11,6 +11,7 @@
 #include "platform/window_manager.h"
 #include "quibora_embed.h"
 #include "root/quibora_app.h"
+#include "root/startup_trace.h"
 #include "screens/app_root.h"
 #include "screens/main_window.h"
 
@@ -32,6 +33,8 @@ struct QbPluginRegistrar {
 };
 
 struct QbEngine {
+    // First, so that the module's own start is its first step.
+    qb::StartupTrace trace;
     int argc = 1;
     std::vector<std::string> argStorage;
     std::vector<char*> argv;
@@ -45,6 +48,8 @@ struct QbEngine {
     // A command given on the command line was carried out: its exit code.
     std::optional<int> commandExit;
     std::unique_ptr<qb::QuiboraApp> root;
+    // Where the program lies, for its icon.
+    QString programDir;
     std::vector<std::unique_ptr<QbPluginRegistrar>> registrars;
     QbFrameCallback frameCallback = nullptr;
     void* frameUserData = nullptr;

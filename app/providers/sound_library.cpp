@@ -8,6 +8,7 @@
 #include <memory>
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -53,6 +54,22 @@ const std::array<IconRule, 8> kIconRules = {{
 
 QString hashKey(const QString& name) {
     return QString::fromLatin1(SoundLibrary::kHashKeyPrefix) + name;
+}
+
+QString stampKey(const QString& name) {
+    return QString::fromLatin1(SoundLibrary::kStampKeyPrefix) + name;
+}
+
+// What changes whenever a file's content is replaced: its size, its modification time (kept by
+// package managers) and its status-change time (set by every write and rename).
+QString fileStamp(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return {};
+    return QStringLiteral("%1:%2:%3")
+        .arg(info.size())
+        .arg(info.lastModified().toMSecsSinceEpoch())
+        .arg(info.metadataChangeTime().toMSecsSinceEpoch());
 }
 
 // A failed file operation, caught by the guard around the step.
@@ -222,6 +239,7 @@ bool SoundLibrary::_copyDefaultSounds(QString& error) {
                     continue;
                 removeFile(file.filePath());
                 _prefs.remove(hashKey(key));
+                _prefs.remove(stampKey(key));
                 _log.line(QStringLiteral("Removed old default sound: ") + file.fileName());
             }
         } catch (const std::exception& e) {
@@ -243,17 +261,24 @@ bool SoundLibrary::_copyDefaultSounds(QString& error) {
                 }
             }
             const QString fileName = name + QLatin1Char('.') + ext;
-            const QByteArray bytes =
-                readFile(assetPath(QStringLiteral("assets/sounds/") + fileName));
-            const QString digest = _computeHash(bytes);
+            const QString asset = assetPath(QStringLiteral("assets/sounds/") + fileName);
             const QString stored = _prefs.getString(hashKey(name)).value_or(QString());
             const QString target = dir + QLatin1Char('/') + fileName;
-            // Only the record is compared: the file on disk is not read.
-            if (QFileInfo::exists(target) && stored == digest)
+            // The asset as it was when its record was made: nothing to read.
+            const QString stamp = fileStamp(asset);
+            if (!stamp.isEmpty() && !stored.isEmpty() && QFileInfo::exists(target) &&
+                _prefs.getString(stampKey(name)) == stamp)
                 continue;
-            writeFile(target, bytes);
-            _prefs.setString(hashKey(name), digest);
-            _log.line(QStringLiteral("Updated default sound: ") + fileName);
+            const QByteArray bytes = readFile(asset);
+            const QString digest = _computeHash(bytes);
+            // Only the record is compared: the file on disk is not read.
+            if (!QFileInfo::exists(target) || stored != digest) {
+                writeFile(target, bytes);
+                _prefs.setString(hashKey(name), digest);
+                _log.line(QStringLiteral("Updated default sound: ") + fileName);
+            }
+            if (!stamp.isEmpty())
+                _prefs.setString(stampKey(name), stamp);
         } catch (const std::exception& e) {
             _log.line(QStringLiteral("Error copying default sound ") + name + QStringLiteral(": ") +
                       errorText(e));

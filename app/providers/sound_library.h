@@ -48,6 +48,9 @@ class SoundLibrary final : public QObject {
 public:
     static constexpr const char* kManifestAsset = "assets/sounds/manifest.json";
     static constexpr const char* kHashKeyPrefix = "soundHash_";
+    // Beside each hash record: the asset's size and times when it was last read, so that an
+    // unchanged asset is neither read nor hashed again.
+    static constexpr const char* kStampKeyPrefix = "soundStamp_";
 
     // appSupportDir: the per-user folder that holds the preference file; the sounds live in its
     // "sounds" folder. assetsDir: the folder that the application's "assets/" paths point into.

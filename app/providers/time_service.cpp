@@ -141,12 +141,30 @@ TimeFetchResult decodeTimeAnswer(const QByteArray& body) {
 }
 
 TimeService::TimeService(QNetworkAccessManager& network, QObject* parent)
-    : QObject(parent), _network(network), _ssl(QSslConfiguration::defaultConfiguration()) {}
+    : QObject(parent), _network(network) {}
 
 TimeService::~TimeService() = default;
 
+QSslConfiguration& TimeService::ssl() {
+    if (!_ssl)
+        _ssl = QSslConfiguration::defaultConfiguration();
+    return *_ssl;
+}
+
 void TimeService::addCaCertificates(const QList<QSslCertificate>& certificates) {
-    _ssl.addCaCertificates(certificates);
+    ssl().addCaCertificates(certificates);
+}
+
+void TimeService::holdRequests() {
+    _held = true;
+}
+
+void TimeService::releaseRequests() {
+    _held = false;
+    auto waiting = std::move(_waiting);
+    _waiting.clear();
+    for (auto& [host, done] : waiting)
+        start(host, std::move(done));
 }
 
 std::optional<QUrl> TimeService::requestUrl(const QString& hostSetting) {
@@ -157,6 +175,14 @@ std::optional<QUrl> TimeService::requestUrl(const QString& hostSetting) {
 }
 
 void TimeService::fetchUtcTime(const QString& hostSetting, Callback done) {
+    if (_held) {
+        _waiting.emplace_back(hostSetting, std::move(done));
+        return;
+    }
+    start(hostSetting, std::move(done));
+}
+
+void TimeService::start(const QString& hostSetting, Callback done) {
     const auto url = requestUrl(hostSetting);
     if (!url) {
         const QString error = QStringLiteral("Not an HTTPS address: ") + hostSetting.simplified();
@@ -170,7 +196,7 @@ void TimeService::fetchUtcTime(const QString& hostSetting, Callback done) {
     limits.timeoutMs = kTimeoutMs;
     limits.maxBodyBytes = kMaxBodyBytes;
     limits.maxRedirects = kMaxRedirects;
-    fetchHttps(_network, *url, _ssl, "application/json", limits, this,
+    fetchHttps(_network, *url, ssl(), "application/json", limits, this,
                [done = std::move(done)](const FetchResult& fetched) {
                    if (!done)
                        return;

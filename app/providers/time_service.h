@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <QList>
 #include <QObject>
@@ -62,12 +64,23 @@ public:
     static std::optional<QUrl> requestUrl(const QString& hostSetting);
 
     // Starts one request; `done` runs exactly once, later, on this thread, unless this service is
-    // destroyed first.
+    // destroyed first. While requests are held, it starts when they are released.
     void fetchUtcTime(const QString& hostSetting, Callback done);
 
+    // Requests wait until release: the program's start holds them until its first frame is
+    // shown, so neither the TLS library nor the connection is on the way to it.
+    void holdRequests();
+    void releaseRequests();
+
 private:
+    void start(const QString& hostSetting, Callback done);
+    // The system's TLS settings, read at the first request: reading them loads the TLS library.
+    QSslConfiguration& ssl();
+
     QNetworkAccessManager& _network;
-    QSslConfiguration _ssl;
+    std::optional<QSslConfiguration> _ssl;
+    bool _held = false;
+    std::vector<std::pair<QString, Callback>> _waiting;
 };
 
 } // namespace qb

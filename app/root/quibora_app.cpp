@@ -117,11 +117,19 @@ HistoryProvider& QuiboraApp::history() {
         if (_env.syncTime) {
             _network = std::make_unique<QNetworkAccessManager>();
             _timeService = std::make_unique<TimeService>(*_network);
+            if (!_firstFrameShown)
+                _timeService->holdRequests();
         }
         _history =
             std::make_unique<HistoryProvider>(prefs(), clock(), logger(), _timeService.get());
     }
     return *_history;
+}
+
+void QuiboraApp::afterFirstFrame() {
+    _firstFrameShown = true;
+    if (_timeService)
+        _timeService->releaseRequests();
 }
 
 UrlOpener& QuiboraApp::urlOpener() {

@@ -28,6 +28,7 @@
 #include "providers/settings_provider.h"
 #include "providers/time_service.h"
 #include "providers/timer_provider.h"
+#include "root/startup_trace.h"
 
 #include <functional>
 #include <memory>
@@ -73,6 +74,8 @@ struct AppEnvironment {
     // The program's door for requests from outside (owned by the entry point, which claims it
     // before the root exists); without it nothing outside can steer the timer.
     SingleInstance* instance = nullptr;
+    // The steps of the start, when they are traced (owned by the entry point); none otherwise.
+    StartupTrace* startupTrace = nullptr;
 };
 
 // The root object: owns the stores, one of each for the whole run, each created at its first
@@ -115,6 +118,11 @@ public:
     SleepMonitor& sleepMonitor() { return *_env.sleepMonitor; }
     Notifier& notifier() { return *_env.notifier; }
     const AppEnvironment& environment() const { return _env; }
+    StartupTrace& startupTrace() { return _env.startupTrace ? *_env.startupTrace : _noTrace; }
+
+    // The window's first frame is on screen: the work held back for it (the time service's
+    // request) starts.
+    void afterFirstFrame();
 
     // Releases the sound players and lets the sound back end close its streams through the
     // event loop. Runs when the application is about to quit.
@@ -124,6 +132,8 @@ private:
     QString systemLanguage() const;
 
     AppEnvironment _env;
+    StartupTrace _noTrace{nullptr};
+    bool _firstFrameShown = false;
     std::unique_ptr<PreferenceStore> _prefs;
     std::unique_ptr<SettingsProvider> _settings;
     std::unique_ptr<TimerProvider> _timer;

@@ -34,9 +34,13 @@ AppRoot::AppRoot(QuiboraApp& app, WindowManager& windowManager, DisplayEnumerato
     if (!IconFont::load(env.assetsDir) && env.logger)
         env.logger->line(QStringLiteral("Error loading the icon font: ") +
                          QDir(env.assetsDir).filePath(QLatin1String(IconFont::kRelativePath)));
+    StartupTrace& trace = _app.startupTrace();
+    trace.mark("icon font loaded");
     _baseFont = QApplication::font();
     AppearanceController& appearance = _app.appearance();
+    trace.mark("stores loaded (appearance)");
     applyAppearance(appearance, _baseFont);
+    trace.mark("appearance applied (palette, fonts)");
     // Connected before the screen exists, so the screen sees the new font and direction.
     connect(&appearance, &AppearanceController::colorsChanged, this,
             [&appearance] { applyTheme(appearance); });
@@ -50,6 +54,7 @@ AppRoot::AppRoot(QuiboraApp& app, WindowManager& windowManager, DisplayEnumerato
     if (_app.environment().systemLanguages)
         _screen->setSystemLanguages(_app.environment().systemLanguages);
     layout->addWidget(_screen);
+    trace.mark("timer screen built");
     setFocusProxy(_screen);
     connect(&_app.motion(), &MotionProvider::changed, this, &AppRoot::applyMotion);
     applyMotion();
@@ -65,6 +70,7 @@ void AppRoot::afterFirstFrame() {
     if (_firstFrameDone)
         return;
     _firstFrameDone = true;
+    _app.afterFirstFrame();
     _app.audio().init();
     _screen->afterFirstFrame();
     _app.desktopMotion().start();

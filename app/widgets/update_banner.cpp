@@ -75,7 +75,17 @@ UpdateBanner::UpdateBanner(UpdateChecker& checker, AppearanceController& appeara
     _slideController->setEasingCurve(fadeCurve());
     connect(_slideController, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& v) { setFade(v.toReal()); });
+    connect(&_appearance, &AppearanceController::colorsChanged, this, &UpdateBanner::applyColors);
+    connect(&_appearance, &AppearanceController::languageChanged, this, &UpdateBanner::applyTexts);
+    applyTexts();
+    if (parent)
+        parent->installEventFilter(this);
+    QWidget::setVisible(false);
+}
 
+// Built when the notice first shows: most runs never show it, and laying its texts out would
+// stand on the way to the first frame.
+void UpdateBanner::buildCard() {
     auto* card = new BannerCard(this);
     _card = card;
     auto* column = new QVBoxLayout(card);
@@ -101,14 +111,8 @@ UpdateBanner::UpdateBanner(UpdateChecker& checker, AppearanceController& appeara
     _button->setFocusPolicy(Qt::TabFocus);
     column->addWidget(_button);
     connect(_button, &QAbstractButton::clicked, this, &UpdateBanner::_openStore);
-
-    connect(&_appearance, &AppearanceController::colorsChanged, this, &UpdateBanner::applyColors);
-    connect(&_appearance, &AppearanceController::languageChanged, this, &UpdateBanner::applyTexts);
     applyColors();
     applyTexts();
-    if (parent)
-        parent->installEventFilter(this);
-    QWidget::setVisible(false);
 }
 
 bool UpdateBanner::eventFilter(QObject* watched, QEvent* event) {
@@ -134,6 +138,8 @@ void UpdateBanner::_show() {
     if (_showBanner)
         return;
     _showBanner = true;
+    if (!_card)
+        buildCard();
     if (parentWidget())
         setGeometry(parentWidget()->rect());
     _fade = new QGraphicsOpacityEffect(this);
@@ -163,6 +169,8 @@ void UpdateBanner::_openStore() {
 }
 
 void UpdateBanner::applyColors() {
+    if (!_card)
+        return;
     const AppColors& c = _appearance.colors();
     static_cast<BannerCard*>(_card)->surface = QColor::fromRgba(c.surface);
     static_cast<GlyphCircle*>(_glyph)->accent = QColor::fromRgba(c.accent);
@@ -174,21 +182,25 @@ void UpdateBanner::applyColors() {
 
 void UpdateBanner::applyTexts() {
     const S& s = _appearance.strings();
+    setAccessibleName(s.updateAvailable());
+    setAccessibleDescription(s.updateMessage());
+    setLayoutDirection(_appearance.layoutDirection());
+    if (!_card)
+        return;
     _title->setText(s.updateAvailable());
     _message->setText(s.updateMessage());
     _button->setText(s.updateNow());
     _button->setAccessibleName(s.updateNow());
-    setAccessibleName(s.updateAvailable());
-    setAccessibleDescription(s.updateMessage());
-    setLayoutDirection(_appearance.layoutDirection());
     placeCard();
 }
 
 QRect UpdateBanner::cardRect() const {
-    return _card->geometry();
+    return _card ? _card->geometry() : QRect();
 }
 
 void UpdateBanner::placeCard() {
+    if (!_card)
+        return;
     const int w = std::min(kCardWidth, std::max(0, width() - 32));
     const int forWidth = _card->heightForWidth(w);
     const int h = forWidth > 0 ? forWidth : _card->sizeHint().height();

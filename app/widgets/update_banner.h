@@ -46,6 +46,7 @@ public:
     bool isBannerShown() const { return _showBanner; }
     // The fade's progress, 0 to 1 (after the curve).
     qreal opacity() const { return _opacity; }
+    // Empty and null until the notice shows.
     QRect cardRect() const;
     FilledButton* button() const { return _button; }
 
@@ -61,6 +62,7 @@ protected:
 private:
     void _openStore();
     void _show();
+    void buildCard();
     void applyColors();
     void applyTexts();
     void placeCard();
@@ -73,11 +75,12 @@ private:
     qreal _opacity = 0;
     QVariantAnimation* _slideController;
     QGraphicsOpacityEffect* _fade = nullptr;
-    QWidget* _card;
-    QWidget* _glyph;
-    QLabel* _title;
-    QLabel* _message;
-    FilledButton* _button;
+    // Null until the notice first shows.
+    QWidget* _card = nullptr;
+    QWidget* _glyph = nullptr;
+    QLabel* _title = nullptr;
+    QLabel* _message = nullptr;
+    FilledButton* _button = nullptr;
 };
 
 } // namespace qb

@@ -65,12 +65,18 @@ def run_installed(usr):
         wm_class = subprocess.run(["xprop", "-id", app.window, "WM_CLASS"], env=desktop.env,
                                   capture_output=True, text=True).stdout
         assert '"Quibora"' in wm_class, wm_class
-        # The window carries the installed icon (for docks that do not read the desktop entry).
-        icon = subprocess.run(["xprop", "-id", app.window, "_NET_WM_ICON"], env=desktop.env,
-                              capture_output=True, text=True).stdout
-        sizes = [line.split("Icon (")[1].split(")")[0] for line in icon.splitlines()
-                 if "Icon (" in line]
-        assert "16 x 16" in sizes and "128 x 128" in sizes, sizes
+        # The window carries the installed icon (for docks that do not read the desktop entry),
+        # set right after its first frame.
+        deadline = time.time() + 10
+        while True:
+            icon = subprocess.run(["xprop", "-id", app.window, "_NET_WM_ICON"], env=desktop.env,
+                                  capture_output=True, text=True).stdout
+            sizes = [line.split("Icon (")[1].split(")")[0] for line in icon.splitlines()
+                     if "Icon (" in line]
+            if "16 x 16" in sizes and "128 x 128" in sizes:
+                break
+            assert time.time() < deadline, sizes
+            time.sleep(0.05)
 
         # The built-in sounds are copied from the assets into the data folder at start.
         sounds = os.path.join(app.data_dir, "sounds")
