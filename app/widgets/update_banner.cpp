@@ -111,6 +111,8 @@ void UpdateBanner::buildCard() {
     _button->setFocusPolicy(Qt::TabFocus);
     column->addWidget(_button);
     connect(_button, &QAbstractButton::clicked, this, &UpdateBanner::_openStore);
+    // Made later than the screen's other controls, it keeps the banner's place in the Tab order.
+    QWidget::setTabOrder(this, _button);
     applyColors();
     applyTexts();
 }
