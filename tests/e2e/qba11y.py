@@ -9,6 +9,9 @@ import tempfile
 import time
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+# A client that registers on the accessibility bus and reads the list of programs.
+_REGISTER = ("import sys; sys.path.append('/usr/lib/python3/dist-packages'); import pyatspi; "
+             "pyatspi.Registry.getDesktop(0).childCount")
 
 
 class AccessibilityBus:
@@ -63,6 +66,16 @@ class AccessibilityBus:
             if time.time() > deadline:
                 raise RuntimeError("the accessibility registry did not start")
             time.sleep(0.1)
+        # Now and then, at the busiest moment of a test run, a client's first registration on
+        # the new bus gets no answer and the library aborts its process. A client of its own
+        # registers first, again if need be, so that it is not this process that aborts.
+        for _ in range(5):
+            if subprocess.call([sys.executable, "-c", _REGISTER], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, timeout=60) == 0:
+                break
+            time.sleep(0.5)
+        else:
+            raise RuntimeError("no client could register on the accessibility bus")
 
     def close(self):
         shutil.rmtree(self.runtime, ignore_errors=True)
