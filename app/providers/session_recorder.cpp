@@ -60,19 +60,26 @@ void SessionRecorder::recordCompletedSession(bool wasBreak) {
     if (wasBreak)
         return;
     const QString category = _settings.currentCategory();
-    _achievements.incrementPomodoros();
-    _history.addPomodoro(category);
+    // A session taken up again after its end was counted then: only its added time is new.
+    const int counted = _timer.finishedCountedSeconds();
+    if (counted == 0) {
+        _achievements.incrementPomodoros();
+        _history.addPomodoro(category);
+    }
     // The length of the session that ran, not the focus length set now.
-    _history.addFocusTime(qint64(_timer.finishedSessionSeconds()) * 1000, category);
-    QMetaObject::invokeMethod(this, &SessionRecorder::finishRecording, Qt::QueuedConnection);
+    _history.addFocusTime(qint64(_timer.finishedSessionSeconds() - counted) * 1000, category);
+    QMetaObject::invokeMethod(
+        this, [this, again = counted > 0] { finishRecording(again); }, Qt::QueuedConnection);
 }
 
-void SessionRecorder::finishRecording() {
-    _completed.increment();
+void SessionRecorder::finishRecording(bool again) {
+    if (!again)
+        _completed.increment();
     const QList<Achievement> unlocked = _achievements.checkAchievements();
     if (!unlocked.isEmpty())
         emit achievementUnlocked(unlocked.first());
-    emit focusSessionRecorded();
+    if (!again)
+        emit focusSessionRecorded();
 }
 
 } // namespace qb

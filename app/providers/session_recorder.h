@@ -55,14 +55,16 @@ public:
 signals:
     // A recorded focus session unlocked achievements: the first of them, for the notice.
     void achievementUnlocked(const qb::Achievement& achievement);
-    // A focus session has been recorded completely (after any achievementUnlocked).
+    // A focus session has been recorded completely (after any achievementUnlocked); not again
+    // when a session taken up after its end ends once more.
     void focusSessionRecorded();
     // A save failed after good ones, or succeeded after failed ones.
     void saveStateChanged();
 
 private:
     void applyDurations();
-    void finishRecording();
+    // `again`: the end of a session counted at an earlier end.
+    void finishRecording(bool again);
 
     TimerProvider& _timer;
     SettingsProvider& _settings;
