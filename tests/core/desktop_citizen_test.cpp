@@ -174,4 +174,34 @@ TEST_F(DesktopCitizen, CommandsFromOutsideDoWhatTheWindowsGesturesDo) {
     EXPECT_EQ(instance.published.last().todayCount, 4);
 }
 
+// More time from outside: the request's minutes, and a refusal when nothing runs or has just
+// ended, or when the session would grow beyond three hours.
+TEST_F(DesktopCitizen, MoreTimeFromOutsideExtendsTheRunningOrJustEndedSession) {
+    qb::TimerProvider& t = app->timer();
+    const QString nothing =
+        QStringLiteral("Quibora has no running or just-ended session to extend");
+    EXPECT_EQ(instance.answerExtend(5), nothing);
+    EXPECT_EQ(instance.answerExtend(0), QStringLiteral("Quibora adds 1 to 180 minutes at a time"));
+    t.toggleTimer();
+    EXPECT_EQ(instance.answerExtend(5), QString());
+    EXPECT_EQ(instance.published.last().secondsLeft, 30 * 60);
+    EXPECT_EQ(instance.answerExtend(180),
+              QStringLiteral("Quibora cannot make a session longer than 180 minutes"));
+    clock.advanceMs(30 * kMinute);
+    t.tick();
+    qbtest::drainEvents();
+    EXPECT_EQ(instance.published.last().kind, QStringLiteral("break"));
+    EXPECT_EQ(instance.answerExtend(5), QString()); // the focus session again
+    EXPECT_EQ(instance.published.last(),
+              (qb::RemoteStatus{QStringLiteral("running"), QStringLiteral("focus"), 300, 1}));
+    clock.advanceMs(5 * kMinute);
+    t.tick();
+    qbtest::drainEvents();
+    EXPECT_EQ(app->history().todayPomodoros(), 1);
+    EXPECT_EQ(app->history().todayFocusTime(), 35 * kMinute);
+    t.toggleTimer(); // the break starts: the focus session is no longer there to take up
+    t.toggleTimer();
+    EXPECT_EQ(instance.answerExtend(5), nothing);
+}
+
 } // namespace
