@@ -11,6 +11,19 @@ SessionRecorder::SessionRecorder(TimerProvider& timer, SettingsProvider& setting
     : QObject(parent), _timer(timer), _settings(settings), _history(history),
       _achievements(achievements), _audio(audio), _prefs(prefs), _completed(prefs) {
     connect(&_prefs, &PreferenceStore::saveStateChanged, this, &SessionRecorder::saveStateChanged);
+    // Queued: whoever follows the end (the notice, the screen) sees the session that waits
+    // before it starts.
+    connect(&_timer, &TimerProvider::sessionFinished, this, &SessionRecorder::autoStartNext,
+            Qt::QueuedConnection);
+}
+
+void SessionRecorder::autoStartNext(bool wasBreak) {
+    // Only while the next session waits as the end left it: nothing started, reset or skipped.
+    if (!_registered || _timer.isRunning() || !_timer.canExtend() ||
+        _timer.finishedLateMs() > kAutoStartWithinMs)
+        return;
+    if (wasBreak ? _settings.autoStartFocus() : _settings.autoStartBreaks())
+        _timer.toggleTimer();
 }
 
 QString SessionRecorder::dataFolder() const {

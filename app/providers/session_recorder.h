@@ -23,6 +23,9 @@ class SessionRecorder final : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kCompletedSessionsKey = CompletedSessions::kKey;
+    // A session found finished later than this after its end (the computer slept through it)
+    // leaves the next one to the user, even where it would start by itself.
+    static constexpr qint64 kAutoStartWithinMs = 30'000;
 
     // The stores must outlive the recorder.
     SessionRecorder(TimerProvider& timer, SettingsProvider& settings, HistoryProvider& history,
@@ -63,6 +66,8 @@ signals:
 
 private:
     void applyDurations();
+    // Starts the session that follows `wasBreak` when the current category says so.
+    void autoStartNext(bool wasBreak);
     // `again`: the end of a session counted at an earlier end.
     void finishRecording(bool again);
 

@@ -142,3 +142,41 @@ TEST_F(SessionRecorderTest, ASessionTakenUpAgainAfterItsEndAddsOnlyItsMinutes) {
     EXPECT_EQ(recorder.completedSessions(), 2);
     EXPECT_EQ(recorded, 2);
 }
+
+// Each of the two choices starts its kind of session when the other kind ends, and nothing
+// else; a session found finished long after its end (a sleep) waits for the user.
+TEST_F(SessionRecorderTest, TheNextSessionStartsByItselfWhereTheCategorySaysSo) {
+    struct Case {
+        bool breaks, focus;
+        bool breakStarts, focusStarts;
+    } cases[] = {{false, false, false, false},
+                 {true, false, true, false},
+                 {false, true, false, true},
+                 {true, true, true, true}};
+    app->sessionRecorder().registerTimerCallbacks();
+    qb::TimerProvider& t = app->timer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.breaks << c.focus);
+        app->settings().setAutoStartBreaks(c.breaks);
+        app->settings().setAutoStartFocus(c.focus);
+        t.resetTimer(25);
+        runSession();
+        EXPECT_TRUE(t.isBreak());
+        EXPECT_EQ(t.isRunning(), c.breakStarts);
+        if (!t.isRunning())
+            t.toggleTimer();
+        clock.advanceMs(qint64(t.totalSeconds()) * 1000);
+        t.tick();
+        qbtest::drainEvents();
+        EXPECT_FALSE(t.isBreak());
+        EXPECT_EQ(t.isRunning(), c.focusStarts);
+    }
+    // Asleep through the end: the break waits.
+    t.resetTimer(25);
+    t.toggleTimer();
+    clock.advanceMs(25 * kMinute + qb::SessionRecorder::kAutoStartWithinMs + 1000);
+    t.tick();
+    qbtest::drainEvents();
+    EXPECT_TRUE(t.isBreak());
+    EXPECT_FALSE(t.isRunning());
+}
