@@ -133,6 +133,8 @@ constexpr CatalogTexts kArabicTexts{
     .trayPause = "إيقاف مؤقت",
     .trayReset = "إعادة ضبط",
     .traySkipBreak = "تخطي الاستراحة",
+    .moreMinutes = "[zero]+{n} دقيقة[one]+{n} دقيقة[two]+{n} دقيقتان[few]+{n} دقائق[many]+{n} "
+                   "دقيقة[other]+{n} دقيقة",
     .trayShow = "إظهار Quibora",
     .trayQuit = "خروج",
     .trayKeepRunning = "متابعة التشغيل في علبة النظام",

@@ -132,6 +132,7 @@ constexpr CatalogTexts kGermanTexts{
     .trayPause = "Pausieren",
     .trayReset = "Zurücksetzen",
     .traySkipBreak = "Pause überspringen",
+    .moreMinutes = "+{n} Min",
     .trayShow = "Quibora anzeigen",
     .trayQuit = "Beenden",
     .trayKeepRunning = "In der Systemleiste weiterlaufen",

@@ -131,6 +131,7 @@ constexpr CatalogTexts kEnglishTexts{
     .trayPause = "Pause",
     .trayReset = "Reset",
     .traySkipBreak = "Skip break",
+    .moreMinutes = "+{n} min",
     .trayShow = "Show Quibora",
     .trayQuit = "Quit",
     .trayKeepRunning = "Keep running in the tray",

@@ -133,6 +133,7 @@ constexpr CatalogTexts kSpanishTexts{
     .trayPause = "Pausar",
     .trayReset = "Reiniciar",
     .traySkipBreak = "Saltar descanso",
+    .moreMinutes = "+{n} min",
     .trayShow = "Mostrar Quibora",
     .trayQuit = "Salir",
     .trayKeepRunning = "Seguir funcionando en la bandeja del sistema",

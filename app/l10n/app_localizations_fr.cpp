@@ -133,6 +133,7 @@ constexpr CatalogTexts kFrenchTexts{
     .trayPause = "Mettre en pause",
     .trayReset = "Réinitialiser",
     .traySkipBreak = "Passer la pause",
+    .moreMinutes = "+{n} min",
     .trayShow = "Afficher Quibora",
     .trayQuit = "Quitter",
     .trayKeepRunning = "Rester actif dans la zone de notification",

@@ -131,6 +131,7 @@ constexpr CatalogTexts kHindiTexts{
     .trayPause = "रोकें",
     .trayReset = "रीसेट करें",
     .traySkipBreak = "ब्रेक छोड़ें",
+    .moreMinutes = "+{n} मिनट",
     .trayShow = "Quibora दिखाएँ",
     .trayQuit = "बाहर निकलें",
     .trayKeepRunning = "सिस्टम ट्रे में चालू रखें",

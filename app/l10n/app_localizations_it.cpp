@@ -132,6 +132,7 @@ constexpr CatalogTexts kItalianTexts{
     .trayPause = "Metti in pausa",
     .trayReset = "Azzera",
     .traySkipBreak = "Salta la pausa",
+    .moreMinutes = "+{n} min",
     .trayShow = "Mostra Quibora",
     .trayQuit = "Esci",
     .trayKeepRunning = "Continua a funzionare nell’area di notifica",

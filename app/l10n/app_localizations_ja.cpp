@@ -131,6 +131,7 @@ constexpr CatalogTexts kJapaneseTexts{
     .trayPause = "一時停止",
     .trayReset = "リセット",
     .traySkipBreak = "休憩をスキップ",
+    .moreMinutes = "+{n}分",
     .trayShow = "Quiboraを表示",
     .trayQuit = "終了",
     .trayKeepRunning = "システムトレイで動作を続ける",

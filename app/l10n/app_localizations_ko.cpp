@@ -131,6 +131,7 @@ constexpr CatalogTexts kKoreanTexts{
     .trayPause = "일시정지",
     .trayReset = "초기화",
     .traySkipBreak = "휴식 건너뛰기",
+    .moreMinutes = "+{n}분",
     .trayShow = "Quibora 열기",
     .trayQuit = "종료",
     .trayKeepRunning = "시스템 트레이에서 계속 실행",

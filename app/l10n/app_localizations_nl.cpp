@@ -132,6 +132,7 @@ constexpr CatalogTexts kDutchTexts{
     .trayPause = "Pauzeren",
     .trayReset = "Resetten",
     .traySkipBreak = "Pauze overslaan",
+    .moreMinutes = "+{n} min",
     .trayShow = "Quibora tonen",
     .trayQuit = "Afsluiten",
     .trayKeepRunning = "Actief blijven in het systeemvak",

@@ -132,6 +132,7 @@ constexpr CatalogTexts kPolishTexts{
     .trayPause = "Wstrzymaj",
     .trayReset = "Resetuj",
     .traySkipBreak = "Pomiń przerwę",
+    .moreMinutes = "+{n} min",
     .trayShow = "Pokaż Quibora",
     .trayQuit = "Zakończ",
     .trayKeepRunning = "Działaj dalej w zasobniku systemowym",

@@ -132,6 +132,7 @@ constexpr CatalogTexts kPortugueseTexts{
     .trayPause = "Pausar",
     .trayReset = "Reiniciar",
     .traySkipBreak = "Pular pausa",
+    .moreMinutes = "+{n} min",
     .trayShow = "Mostrar o Quibora",
     .trayQuit = "Sair",
     .trayKeepRunning = "Manter em execução na bandeja do sistema",

@@ -132,6 +132,7 @@ constexpr CatalogTexts kRussianTexts{
     .trayPause = "Пауза",
     .trayReset = "Сброс",
     .traySkipBreak = "Пропустить перерыв",
+    .moreMinutes = "+{n} мин",
     .trayShow = "Показать Quibora",
     .trayQuit = "Выйти",
     .trayKeepRunning = "Продолжать работу в системном трее",

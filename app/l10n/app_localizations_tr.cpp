@@ -132,6 +132,7 @@ constexpr CatalogTexts kTurkishTexts{
     .trayPause = "Duraklat",
     .trayReset = "Sıfırla",
     .traySkipBreak = "Molayı atla",
+    .moreMinutes = "+{n} dk",
     .trayShow = "Quibora'yı göster",
     .trayQuit = "Çık",
     .trayKeepRunning = "Sistem tepsisinde çalışmaya devam et",

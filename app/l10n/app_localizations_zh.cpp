@@ -130,6 +130,7 @@ constexpr CatalogTexts kChineseTexts{
     .trayPause = "暂停",
     .trayReset = "重置",
     .traySkipBreak = "跳过休息",
+    .moreMinutes = "+{n}分钟",
     .trayShow = "显示 Quibora",
     .trayQuit = "退出",
     .trayKeepRunning = "在系统托盘中保持运行",

@@ -142,6 +142,7 @@
     PLAIN(trayPause)                                                                               \
     PLAIN(trayReset)                                                                               \
     PLAIN(traySkipBreak)                                                                           \
+    COUNTED(moreMinutes)                                                                           \
     PLAIN(trayShow)                                                                                \
     PLAIN(trayQuit)                                                                                \
     PLAIN(trayKeepRunning)                                                                         \

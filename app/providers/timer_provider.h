@@ -65,6 +65,8 @@ public:
     // kLongestSessionSeconds (a restart could not take it back).
     enum class Extension { extended, nothingToExtend, tooLong };
     static constexpr int kLongestSessionSeconds = 180 * 60;
+    // What the key and the tray menu add at once.
+    static constexpr int kMoreTimeMinutes = 5;
     Extension extend(int minutes);
     // extend() would take the session up now (for menus that offer it).
     bool canExtend() const;
