@@ -14,6 +14,8 @@ constexpr CatalogTexts kArabicTexts{
     .longBreakInterval = "استراحة طويلة كل",
     .dailyGoal = "الهدف اليومي",
     .dailyGoalTimes = "الهدف اليومي (مرات)",
+    .autoStartBreaks = "بدء الاستراحات تلقائيًا",
+    .autoStartFocus = "بدء التركيز تلقائيًا",
     .theme = "السمة",
     .language = "اللغة",
     .chooseTheme = "اختر السمة",

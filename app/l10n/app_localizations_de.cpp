@@ -14,6 +14,8 @@ constexpr CatalogTexts kGermanTexts{
     .longBreakInterval = "Lange Pause alle",
     .dailyGoal = "Tagesziel",
     .dailyGoalTimes = "Tagesziel (Anzahl)",
+    .autoStartBreaks = "Pausen automatisch starten",
+    .autoStartFocus = "Fokus automatisch starten",
     .theme = "Design",
     .language = "Sprache",
     .chooseTheme = "Design wählen",

@@ -14,6 +14,8 @@ constexpr CatalogTexts kEnglishTexts{
     .longBreakInterval = "Long Break Every",
     .dailyGoal = "Daily Goal",
     .dailyGoalTimes = "Daily Goal (times)",
+    .autoStartBreaks = "Start Breaks Automatically",
+    .autoStartFocus = "Start Focus Automatically",
     .theme = "Theme",
     .language = "Language",
     .chooseTheme = "Choose Theme",

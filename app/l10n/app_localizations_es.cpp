@@ -14,6 +14,8 @@ constexpr CatalogTexts kSpanishTexts{
     .longBreakInterval = "Descanso largo cada",
     .dailyGoal = "Meta diaria",
     .dailyGoalTimes = "Meta diaria (veces)",
+    .autoStartBreaks = "Iniciar descansos automáticamente",
+    .autoStartFocus = "Iniciar enfoque automáticamente",
     .theme = "Tema",
     .language = "Idioma",
     .chooseTheme = "Elegir tema",

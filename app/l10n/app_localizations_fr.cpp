@@ -14,6 +14,8 @@ constexpr CatalogTexts kFrenchTexts{
     .longBreakInterval = "Pause longue toutes les",
     .dailyGoal = "Objectif quotidien",
     .dailyGoalTimes = "Objectif quotidien (fois)",
+    .autoStartBreaks = "Démarrer les pauses automatiquement",
+    .autoStartFocus = "Démarrer les sessions automatiquement",
     .theme = "Thème",
     .language = "Langue",
     .chooseTheme = "Choisir un thème",

@@ -14,6 +14,8 @@ constexpr CatalogTexts kHindiTexts{
     .longBreakInterval = "लंबा ब्रेक हर",
     .dailyGoal = "दैनिक लक्ष्य",
     .dailyGoalTimes = "दैनिक लक्ष्य (बार)",
+    .autoStartBreaks = "ब्रेक अपने-आप शुरू करें",
+    .autoStartFocus = "फ़ोकस अपने-आप शुरू करें",
     .theme = "थीम",
     .language = "भाषा",
     .chooseTheme = "थीम चुनें",

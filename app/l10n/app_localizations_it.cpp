@@ -14,6 +14,8 @@ constexpr CatalogTexts kItalianTexts{
     .longBreakInterval = "Pausa lunga ogni",
     .dailyGoal = "Obiettivo giornaliero",
     .dailyGoalTimes = "Obiettivo giornaliero (volte)",
+    .autoStartBreaks = "Avvia le pause automaticamente",
+    .autoStartFocus = "Avvia la concentrazione automaticamente",
     .theme = "Tema",
     .language = "Lingua",
     .chooseTheme = "Scegli il tema",

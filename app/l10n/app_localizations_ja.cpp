@@ -14,6 +14,8 @@ constexpr CatalogTexts kJapaneseTexts{
     .longBreakInterval = "長い休憩の間隔",
     .dailyGoal = "1日の目標",
     .dailyGoalTimes = "1日の目標（回数）",
+    .autoStartBreaks = "休憩を自動で開始",
+    .autoStartFocus = "集中を自動で開始",
     .theme = "テーマ",
     .language = "言語",
     .chooseTheme = "テーマを選択",

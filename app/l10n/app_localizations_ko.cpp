@@ -14,6 +14,8 @@ constexpr CatalogTexts kKoreanTexts{
     .longBreakInterval = "긴 휴식 간격",
     .dailyGoal = "일일 목표",
     .dailyGoalTimes = "일일 목표 (횟수)",
+    .autoStartBreaks = "휴식 자동 시작",
+    .autoStartFocus = "집중 자동 시작",
     .theme = "테마",
     .language = "언어",
     .chooseTheme = "테마 선택",

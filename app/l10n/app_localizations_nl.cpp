@@ -14,6 +14,8 @@ constexpr CatalogTexts kDutchTexts{
     .longBreakInterval = "Lange pauze elke",
     .dailyGoal = "Dagdoel",
     .dailyGoalTimes = "Dagdoel (keer)",
+    .autoStartBreaks = "Pauzes automatisch starten",
+    .autoStartFocus = "Focus automatisch starten",
     .theme = "Thema",
     .language = "Taal",
     .chooseTheme = "Kies een thema",

@@ -14,6 +14,8 @@ constexpr CatalogTexts kPolishTexts{
     .longBreakInterval = "Długa przerwa co",
     .dailyGoal = "Cel dzienny",
     .dailyGoalTimes = "Cel dzienny (razy)",
+    .autoStartBreaks = "Automatycznie rozpoczynaj przerwy",
+    .autoStartFocus = "Automatycznie rozpoczynaj skupienie",
     .theme = "Motyw",
     .language = "Język",
     .chooseTheme = "Wybierz motyw",

@@ -14,6 +14,8 @@ constexpr CatalogTexts kPortugueseTexts{
     .longBreakInterval = "Pausa longa a cada",
     .dailyGoal = "Meta diária",
     .dailyGoalTimes = "Meta diária (vezes)",
+    .autoStartBreaks = "Iniciar pausas automaticamente",
+    .autoStartFocus = "Iniciar foco automaticamente",
     .theme = "Tema",
     .language = "Idioma",
     .chooseTheme = "Escolher tema",

@@ -14,6 +14,8 @@ constexpr CatalogTexts kRussianTexts{
     .longBreakInterval = "Длинный перерыв каждые",
     .dailyGoal = "Цель на день",
     .dailyGoalTimes = "Цель на день (раз)",
+    .autoStartBreaks = "Автоматически начинать перерывы",
+    .autoStartFocus = "Автоматически начинать фокус",
     .theme = "Тема",
     .language = "Язык",
     .chooseTheme = "Выберите тему",

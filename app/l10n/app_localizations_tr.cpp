@@ -14,6 +14,8 @@ constexpr CatalogTexts kTurkishTexts{
     .longBreakInterval = "Uzun Mola Aralığı",
     .dailyGoal = "Günlük Hedef",
     .dailyGoalTimes = "Günlük Hedef (kez)",
+    .autoStartBreaks = "Molaları otomatik başlat",
+    .autoStartFocus = "Odaklanmayı otomatik başlat",
     .theme = "Tema",
     .language = "Dil",
     .chooseTheme = "Tema Seçin",

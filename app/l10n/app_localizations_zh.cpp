@@ -14,6 +14,8 @@ constexpr CatalogTexts kChineseTexts{
     .longBreakInterval = "长休息间隔",
     .dailyGoal = "每日目标",
     .dailyGoalTimes = "每日目标（次）",
+    .autoStartBreaks = "自动开始休息",
+    .autoStartFocus = "自动开始专注",
     .theme = "主题",
     .language = "语言",
     .chooseTheme = "选择主题",

@@ -20,6 +20,8 @@
     PLAIN(longBreakInterval)                                                                       \
     PLAIN(dailyGoal)                                                                               \
     PLAIN(dailyGoalTimes)                                                                          \
+    PLAIN(autoStartBreaks)                                                                         \
+    PLAIN(autoStartFocus)                                                                          \
     PLAIN(theme)                                                                                   \
     PLAIN(language)                                                                                \
     PLAIN(chooseTheme)                                                                             \
