@@ -1,11 +1,13 @@
-"""More time from outside: `quibora --extend MINUTES` over the private session bus lengthens the
-running session, takes up again the session that has just ended (counted once, its minutes
-added to the history), and says plainly why it refuses when there is nothing to extend or the
-minutes are no whole number from 1 to 180. The sessions' minutes pass on a moved clock."""
+"""More time: `quibora --extend MINUTES` over the private session bus and the E key (real input)
+lengthen the running session; --extend takes up again the session that has just ended (counted
+once, its minutes added to the history, which the export and the statistics sheet's screen-reader
+names then tell), and says plainly why it refuses when there is nothing to extend or the minutes
+are no whole number from 1 to 180. The sessions' minutes pass on a moved clock."""
 import json
 import os
 import subprocess
 
+import qba11y
 import qbharness
 from qbdesktop import private_bus
 
@@ -17,7 +19,7 @@ def main():
     prefs = {"isFirstLaunch": False, "timerTotalSeconds": 60, "timerRemainingSeconds": 60,
              "timerIsBreak": False}
     try:
-        with qbharness.running_app(prefs=prefs, extra_env=env) as (desktop, app):
+        with qbharness.running_app(prefs=prefs, extra_env=env, a11y=True) as (desktop, app):
             app.wait_window()
             app.wait_ready()
             program = app.proc.args[-1]
@@ -44,10 +46,12 @@ def main():
             app.wait_prefs(lambda p: p.get("timerTotalSeconds") == 360)
             now = status()
             assert now["state"] == "running" and 300 < now["secondsLeft"] <= 360, now
+            app.key("e")
+            app.wait_prefs(lambda p: p.get("timerTotalSeconds") == 660)
 
-            clock.advance(360)
+            clock.advance(660)
             app.wait_prefs(lambda p: p.get("timerIsBreak") is True and "focusHistory" in p)
-            assert history() == [(1, 360_000)], history()
+            assert history() == [(1, 660_000)], history()
 
             # Just ended, the break still waiting: the same focus session again.
             again = quibora("--extend", "2")
@@ -60,10 +64,25 @@ def main():
             clock.advance(120)
             app.wait_prefs(lambda p: p.get("timerIsBreak") is True
                            and "timerCountedSeconds" not in p)
-            app.wait_prefs(lambda p: history() == [(1, 480_000)])
+            app.wait_prefs(lambda p: history() == [(1, 780_000)])
             done = app.prefs()
             assert done["pomodorosCompleted"] == 1, done
             assert done.get("totalCompletedSessions") == 1, done
+            export = quibora("--export-history", "csv")
+            assert export.stdout.splitlines()[1].split(",")[1:3] == ["1", "13"], export.stdout
+
+            # The statistics: one session today, of the 13 minutes that ran.
+            reader = qba11y.Reader()
+            qba11y.click(desktop, reader.centre(
+                reader.find_all(lambda n: n.name == "1 day streak")[0]))
+            today = [n.description for n in reader.find_all(lambda n: n.name == "Today")
+                     if n.description]
+            assert today and today[0].split()[0] == "1", today
+            focus = sorted(n.description for n in reader.find_all(
+                lambda n: n.name == "Focus Time") if n.description)
+            assert focus == ["13m all time", "13m today"], focus
+            app.key("Escape")
+            assert reader.absent("Focus Time"), "the statistics stayed open"
 
             # The break started and paused: nothing has just ended any more.
             assert quibora("--toggle").returncode == 0
