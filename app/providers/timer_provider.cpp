@@ -340,6 +340,8 @@ TimerProvider::Extension TimerProvider::extend(int minutes) {
         _endSinceBootMs += qint64(extra) * 1000;
         if (_endTimeMs)
             *_endTimeMs += qint64(extra) * 1000;
+        // The time it started with grows too: a restart finds it paused with the added time.
+        _remainingSeconds = (_remainingSeconds > 0 ? _remainingSeconds : base) + extra;
         _totalSeconds = base + extra;
         saveTimerState();
         emit changed();

@@ -430,6 +430,12 @@ TEST_F(TimerFixture, MoreTimeMovesTheEndOfARunningSessionAndItsStoredEnd) {
     EXPECT_EQ(timer->totalSeconds(), 30 * 60);
     EXPECT_NEAR(timer->progress(), 600.0 / 1800, 1e-9);
     EXPECT_EQ(*prefs->getInt("timerEndTime"), storedEnd + 5 * 60'000);
+    // Quit while it runs: back paused at the length it started with, the added minutes kept.
+    restart();
+    EXPECT_EQ(shown(), "30:00");
+    EXPECT_EQ(timer->totalSeconds(), 30 * 60);
+    timer->toggleTimer();
+    advance(20 * 60'000);
     // A session never grows beyond what a restart can take back.
     EXPECT_EQ(timer->extend(151), E::tooLong);
     EXPECT_EQ(timer->totalSeconds(), 30 * 60);
