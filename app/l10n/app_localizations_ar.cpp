@@ -14,6 +14,8 @@ constexpr CatalogTexts kArabicTexts{
     .longBreakInterval = "استراحة طويلة كل",
     .dailyGoal = "الهدف اليومي",
     .dailyGoalTimes = "الهدف اليومي (مرات)",
+    .autoStartBreaks = "بدء الاستراحات تلقائيًا",
+    .autoStartFocus = "بدء التركيز تلقائيًا",
     .theme = "السمة",
     .language = "اللغة",
     .chooseTheme = "اختر السمة",
@@ -133,6 +135,8 @@ constexpr CatalogTexts kArabicTexts{
     .trayPause = "إيقاف مؤقت",
     .trayReset = "إعادة ضبط",
     .traySkipBreak = "تخطي الاستراحة",
+    .moreMinutes = "[zero]+{n} دقيقة[one]+{n} دقيقة[two]+{n} دقيقتان[few]+{n} دقائق[many]+{n} "
+                   "دقيقة[other]+{n} دقيقة",
     .trayShow = "إظهار Quibora",
     .trayQuit = "خروج",
     .trayKeepRunning = "متابعة التشغيل في علبة النظام",

@@ -20,6 +20,8 @@
     PLAIN(longBreakInterval)                                                                       \
     PLAIN(dailyGoal)                                                                               \
     PLAIN(dailyGoalTimes)                                                                          \
+    PLAIN(autoStartBreaks)                                                                         \
+    PLAIN(autoStartFocus)                                                                          \
     PLAIN(theme)                                                                                   \
     PLAIN(language)                                                                                \
     PLAIN(chooseTheme)                                                                             \
@@ -142,6 +144,7 @@
     PLAIN(trayPause)                                                                               \
     PLAIN(trayReset)                                                                               \
     PLAIN(traySkipBreak)                                                                           \
+    COUNTED(moreMinutes)                                                                           \
     PLAIN(trayShow)                                                                                \
     PLAIN(trayQuit)                                                                                \
     PLAIN(trayKeepRunning)                                                                         \

@@ -23,6 +23,8 @@ TrayIndicator::TrayIndicator(AppearanceController& appearance, TimerProvider& ti
     _resetOrSkip = _menu->addAction(QString(), this, [this] {
         _control.run(_timer.isBreak() ? RemoteCommand::skip : RemoteCommand::reset);
     });
+    _moreTime = _menu->addAction(QString(), this,
+                                 [this] { _control.extend(TimerProvider::kMoreTimeMinutes); });
     _menu->addSeparator();
     _keepRunning = _menu->addAction(QString());
     _keepRunning->setCheckable(true);
@@ -106,6 +108,9 @@ void TrayIndicator::refresh() {
     const S& s = _appearance.strings();
     _toggle->setText(_timer.isRunning() ? s.trayPause() : s.trayStart());
     _resetOrSkip->setText(_timer.isBreak() ? s.traySkipBreak() : s.trayReset());
+    _moreTime->setText(s.moreMinutes(TimerProvider::kMoreTimeMinutes));
+    // Offered only while there is a running or just-ended session to give the minutes to.
+    _moreTime->setEnabled(_timer.canExtend());
     // The icon is sent to the desktop whole: only when its fill moved by a step.
     const int step = int(std::lround(_timer.progress() * kIconSteps));
     const QRgb accent = _appearance.colors().accent;

@@ -60,6 +60,7 @@ private:
     std::unique_ptr<QSystemTrayIcon> _icon;
     QAction* _toggle = nullptr;
     QAction* _resetOrSkip = nullptr;
+    QAction* _moreTime = nullptr;
     QAction* _keepRunning = nullptr;
     QAction* _notify = nullptr;
     QAction* _show = nullptr;

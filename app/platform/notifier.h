@@ -7,11 +7,12 @@
 
 namespace qb {
 
-// A desktop notification: a title, a line of text and one action.
+// A desktop notification: a title, a line of text, one action and perhaps a second.
 struct Notice {
     QString title;
     QString body;
     QString actionLabel;
+    QString secondActionLabel = {}; // empty: no second action
 };
 
 // Shows the program's notification; a new one replaces the one before instead of piling up.
@@ -24,6 +25,8 @@ public:
 signals:
     // The user chose the notification's action (or clicked the notification itself).
     void actionInvoked();
+    // The user chose the second action.
+    void secondActionInvoked();
 };
 
 // For systems without a notification service, and tests that need none.

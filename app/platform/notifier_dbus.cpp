@@ -32,6 +32,8 @@ void DBusNotifier::show(const Notice& notice) {
     if (!notice.actionLabel.isEmpty())
         actions << QStringLiteral("default") << notice.actionLabel << QStringLiteral("start")
                 << notice.actionLabel;
+    if (!notice.secondActionLabel.isEmpty())
+        actions << QStringLiteral("more") << notice.secondActionLabel;
     const QVariantMap hints{{QStringLiteral("desktop-entry"), _appId},
                             {QStringLiteral("category"), QStringLiteral("presence")}};
     call << _appName << _lastId << _appId << notice.title << notice.body << actions << hints
@@ -46,20 +48,30 @@ void DBusNotifier::show(const Notice& notice) {
             _lastId = reply.value();
         const uint early = std::exchange(_earlyActionId, 0u);
         if (early != 0 && early == _lastId)
-            emit actionInvoked();
+            announce(_earlySecond);
         watcher->deleteLater();
     });
 }
 
 void DBusNotifier::onActionInvoked(uint id, const QString& key) {
-    if (id == 0 || (key != QLatin1String("start") && key != QLatin1String("default")))
+    const bool second = key == QLatin1String("more");
+    if (id == 0 || (!second && key != QLatin1String("start") && key != QLatin1String("default")))
         return;
-    if (id == _lastId)
-        emit actionInvoked();
-    else if (_awaitingIds > 0)
+    if (id == _lastId) {
+        announce(second);
+    } else if (_awaitingIds > 0) {
         // A quick click can overtake the reply that tells the new notification's id: decide
         // when the id is known.
         _earlyActionId = id;
+        _earlySecond = second;
+    }
+}
+
+void DBusNotifier::announce(bool second) {
+    if (second)
+        emit secondActionInvoked();
+    else
+        emit actionInvoked();
 }
 
 std::unique_ptr<Notifier> createPlatformNotifier(const QString& appName, const QString& appId) {

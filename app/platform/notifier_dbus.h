@@ -8,7 +8,8 @@ namespace qb {
 
 // Notifications through org.freedesktop.Notifications: each one replaces the previous one by
 // its id, and the action's key "start" (or "default", a click on the notification) comes back
-// as actionInvoked. The bus is watched from the first notification on.
+// as actionInvoked, the second action's key "more" as secondActionInvoked. The bus is watched
+// from the first notification on.
 class DBusNotifier final : public Notifier {
     Q_OBJECT
 public:
@@ -22,12 +23,15 @@ private slots:
     void onActionInvoked(uint id, const QString& key);
 
 private:
+    void announce(bool second);
+
     QDBusConnection _bus;
     QString _appName;
     QString _appId;
     uint _lastId = 0;
     int _awaitingIds = 0;
     uint _earlyActionId = 0;
+    bool _earlySecond = false; // the early action was the second one
     bool _watching = false;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -51,6 +52,17 @@ public:
     virtual bool isRunningElsewhere() { return false; }
     virtual bool sendCommand(RemoteCommand) { return false; }
     virtual std::optional<RemoteStatus> queryStatus() { return std::nullopt; }
+    // More time for the running timer's session: nothing when no instance answered, else its
+    // answer (empty when done, else why not, in one line).
+    virtual std::optional<QString> sendExtend(int /*minutes*/) { return std::nullopt; }
+
+    // The running side's answer to a request for more time (empty when done, else why not);
+    // set by whoever carries out the timer's commands, unset refuses.
+    std::function<QString(int minutes)> extendHandler;
+    QString answerExtend(int minutes) {
+        return extendHandler ? extendHandler(minutes)
+                             : QStringLiteral("Quibora cannot do that now");
+    }
 
     // The running side: what the timer shows now, for callers to read (and to be told of).
     virtual void publishStatus(const RemoteStatus&) {}

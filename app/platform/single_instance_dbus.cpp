@@ -87,6 +87,14 @@ public slots:
     void Toggle() { emit _owner.commandRequested(RemoteCommand::toggle); }
     void Reset() { emit _owner.commandRequested(RemoteCommand::reset); }
     void Skip() { emit _owner.commandRequested(RemoteCommand::skip); }
+    void Extend(int minutes, const QDBusMessage& message) {
+        const QString refusal = _owner.answerExtend(minutes);
+        if (refusal.isEmpty())
+            return;
+        message.setDelayedReply(true);
+        _owner._bus.send(message.createErrorReply(
+            QString::fromLatin1(DBusSingleInstance::kExtendRefused), refusal));
+    }
 
 private:
     DBusSingleInstance& _owner;
@@ -172,6 +180,21 @@ bool DBusSingleInstance::sendCommand(RemoteCommand command) {
                                                              QString::fromLatin1(kTimerInterface),
                                                              QString::fromLatin1(method));
     return callAndWait(_bus, call).type() == QDBusMessage::ReplyMessage;
+}
+
+std::optional<QString> DBusSingleInstance::sendExtend(int minutes) {
+    if (!_bus.isConnected())
+        return std::nullopt;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        _appId, objectPath(_appId), QString::fromLatin1(kTimerInterface), QStringLiteral("Extend"));
+    call << minutes;
+    const QDBusMessage reply = callAndWait(_bus, call);
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return QString();
+    if (reply.type() == QDBusMessage::ErrorMessage &&
+        reply.errorName() == QLatin1String(kExtendRefused))
+        return reply.errorMessage();
+    return std::nullopt;
 }
 
 std::optional<RemoteStatus> DBusSingleInstance::queryStatus() {

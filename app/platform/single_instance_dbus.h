@@ -21,11 +21,14 @@ public:
     bool isRunningElsewhere() override;
     bool sendCommand(RemoteCommand command) override;
     std::optional<RemoteStatus> queryStatus() override;
+    std::optional<QString> sendExtend(int minutes) override;
     void publishStatus(const RemoteStatus& status) override;
 
-    // The control interface on the exported object: methods Toggle, Reset and Skip; properties
+    // The control interface on the exported object: methods Toggle, Reset, Skip and
+    // Extend(minutes), which a refusal answers with the error kExtendRefused; properties
     // State, Kind, SecondsLeft and TodayCount, announced by PropertiesChanged.
     static constexpr const char* kTimerInterface = "com.quiboralabs.Quibora.Timer";
+    static constexpr const char* kExtendRefused = "com.quiboralabs.Quibora.Timer.Error.Refused";
     const RemoteStatus& status() const { return _status; }
 
     // The exported object's path for an id: dots become slashes, other characters that a path
@@ -33,6 +36,7 @@ public:
     static QString objectPath(const QString& appId);
 
 private:
+    friend class TimerAdaptor;
     QDBusConnection _bus;
     QString _appId;
     QObject* _exported = nullptr; // carries the adaptors; owned by this object

@@ -25,6 +25,12 @@ bool DesktopOptions::keepRunningInTray() const {
 bool DesktopOptions::notifications() const {
     return get(kNotificationsKey, true);
 }
+bool DesktopOptions::notificationMoreTime() const {
+    return get(kNotificationMoreTimeKey, false);
+}
+void DesktopOptions::setNotificationMoreTime(bool on) {
+    set(kNotificationMoreTimeKey, on);
+}
 void DesktopOptions::setKeepRunningInTray(bool on) {
     set(kKeepRunningInTrayKey, on);
 }

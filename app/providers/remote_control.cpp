@@ -20,6 +20,26 @@ RemoteControl::RemoteControl(TimerProvider& timer, SettingsProvider& settings, A
         _instance.publishStatus(statusOf(_timer));
     });
     _instance.publishStatus(statusOf(_timer));
+    _instance.extendHandler = [this](int minutes) { return extend(minutes); };
+}
+
+RemoteControl::~RemoteControl() {
+    _instance.extendHandler = nullptr;
+}
+
+QString RemoteControl::extend(int minutes) {
+    if (minutes < 1 || minutes > kMostExtendMinutes)
+        return QStringLiteral("Quibora adds 1 to %1 minutes at a time").arg(kMostExtendMinutes);
+    switch (_timer.extend(minutes)) {
+    case TimerProvider::Extension::extended:
+        return {};
+    case TimerProvider::Extension::tooLong:
+        return QStringLiteral("Quibora cannot make a session longer than %1 minutes")
+            .arg(kMostExtendMinutes);
+    case TimerProvider::Extension::nothingToExtend:
+        break;
+    }
+    return QStringLiteral("Quibora has no running or just-ended session to extend");
 }
 
 RemoteStatus RemoteControl::statusOf(const TimerProvider& timer) {

@@ -19,6 +19,13 @@ public:
     // All must outlive this object. Publishes the status to `instance` from now on.
     RemoteControl(TimerProvider& timer, SettingsProvider& settings, AudioProvider& audio,
                   SingleInstance& instance, QObject* parent = nullptr);
+    ~RemoteControl() override;
+
+    // The most minutes one request may add (a session is never longer).
+    static constexpr int kMostExtendMinutes = TimerProvider::kLongestSessionSeconds / 60;
+    // More time for the running or just-finished session: empty when done, else why not (one
+    // line, for the caller's terminal).
+    QString extend(int minutes);
 
     // False when the command does not apply now (skipping a focus session).
     bool run(RemoteCommand command);

@@ -9,13 +9,20 @@ SessionNotices::SessionNotices(TimerProvider& timer, AppearanceController& appea
     connect(&_timer, &TimerProvider::sessionFinished, this, [this](bool wasBreak) {
         if (!_options.notifications() || (userIsLooking && userIsLooking()))
             return;
-        _notifier.show(noticeFor(_timer, _appearance.strings(), wasBreak));
+        Notice notice = noticeFor(_timer, _appearance.strings(), wasBreak);
+        if (_options.notificationMoreTime())
+            notice.secondActionLabel =
+                _appearance.strings().moreMinutes(TimerProvider::kMoreTimeMinutes);
+        _notifier.show(notice);
     });
     // The action starts what comes next, unless it was started meanwhile.
     connect(&_notifier, &Notifier::actionInvoked, this, [this] {
         if (!_timer.isRunning())
             _timer.toggleTimer();
     });
+    // More time for the session that ended, unless the next one was started or changed meanwhile.
+    connect(&_notifier, &Notifier::secondActionInvoked, this,
+            [this] { _timer.extend(TimerProvider::kMoreTimeMinutes); });
 }
 
 Notice SessionNotices::noticeFor(const TimerProvider& timer, const S& strings, bool wasBreak) {

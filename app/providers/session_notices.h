@@ -12,7 +12,8 @@
 namespace qb {
 
 // The desktop notification when a focus session or a break ends: what ended, what comes next
-// and an action that starts it. Nothing while the user looks at the window, or when they
+// and an action that starts it (and, where chosen, a second that gives the ended session five
+// more minutes). Nothing while the user looks at the window, or when they
 // turned notifications off. A session found finished well after its end time (the computer
 // slept through it) says so.
 class SessionNotices final : public QObject {

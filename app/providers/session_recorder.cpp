@@ -11,6 +11,19 @@ SessionRecorder::SessionRecorder(TimerProvider& timer, SettingsProvider& setting
     : QObject(parent), _timer(timer), _settings(settings), _history(history),
       _achievements(achievements), _audio(audio), _prefs(prefs), _completed(prefs) {
     connect(&_prefs, &PreferenceStore::saveStateChanged, this, &SessionRecorder::saveStateChanged);
+    // Queued: whoever follows the end (the notice, the screen) sees the session that waits
+    // before it starts.
+    connect(&_timer, &TimerProvider::sessionFinished, this, &SessionRecorder::autoStartNext,
+            Qt::QueuedConnection);
+}
+
+void SessionRecorder::autoStartNext(bool wasBreak) {
+    // Only while the next session waits as the end left it: nothing started, reset or skipped.
+    if (!_registered || _timer.isRunning() || !_timer.canExtend() ||
+        _timer.finishedLateMs() > kAutoStartWithinMs)
+        return;
+    if (wasBreak ? _settings.autoStartFocus() : _settings.autoStartBreaks())
+        _timer.toggleTimer();
 }
 
 QString SessionRecorder::dataFolder() const {
@@ -60,19 +73,26 @@ void SessionRecorder::recordCompletedSession(bool wasBreak) {
     if (wasBreak)
         return;
     const QString category = _settings.currentCategory();
-    _achievements.incrementPomodoros();
-    _history.addPomodoro(category);
+    // A session taken up again after its end was counted then: only its added time is new.
+    const int counted = _timer.finishedCountedSeconds();
+    if (counted == 0) {
+        _achievements.incrementPomodoros();
+        _history.addPomodoro(category);
+    }
     // The length of the session that ran, not the focus length set now.
-    _history.addFocusTime(qint64(_timer.finishedSessionSeconds()) * 1000, category);
-    QMetaObject::invokeMethod(this, &SessionRecorder::finishRecording, Qt::QueuedConnection);
+    _history.addFocusTime(qint64(_timer.finishedSessionSeconds() - counted) * 1000, category);
+    QMetaObject::invokeMethod(
+        this, [this, again = counted > 0] { finishRecording(again); }, Qt::QueuedConnection);
 }
 
-void SessionRecorder::finishRecording() {
-    _completed.increment();
+void SessionRecorder::finishRecording(bool again) {
+    if (!again)
+        _completed.increment();
     const QList<Achievement> unlocked = _achievements.checkAchievements();
     if (!unlocked.isEmpty())
         emit achievementUnlocked(unlocked.first());
-    emit focusSessionRecorded();
+    if (!again)
+        emit focusSessionRecorded();
 }
 
 } // namespace qb

@@ -23,6 +23,9 @@ class SessionRecorder final : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kCompletedSessionsKey = CompletedSessions::kKey;
+    // A session found finished later than this after its end (the computer slept through it)
+    // leaves the next one to the user, even where it would start by itself.
+    static constexpr qint64 kAutoStartWithinMs = 30'000;
 
     // The stores must outlive the recorder.
     SessionRecorder(TimerProvider& timer, SettingsProvider& settings, HistoryProvider& history,
@@ -55,14 +58,18 @@ public:
 signals:
     // A recorded focus session unlocked achievements: the first of them, for the notice.
     void achievementUnlocked(const qb::Achievement& achievement);
-    // A focus session has been recorded completely (after any achievementUnlocked).
+    // A focus session has been recorded completely (after any achievementUnlocked); not again
+    // when a session taken up after its end ends once more.
     void focusSessionRecorded();
     // A save failed after good ones, or succeeded after failed ones.
     void saveStateChanged();
 
 private:
     void applyDurations();
-    void finishRecording();
+    // Starts the session that follows `wasBreak` when the current category says so.
+    void autoStartNext(bool wasBreak);
+    // `again`: the end of a session counted at an earlier end.
+    void finishRecording(bool again);
 
     TimerProvider& _timer;
     SettingsProvider& _settings;

@@ -14,6 +14,8 @@ const QString kLongBreakSuffix = QStringLiteral("_longBreakDuration");
 const QString kIntervalSuffix = QStringLiteral("_longBreakInterval");
 const QString kGoalSuffix = QStringLiteral("_dailyGoal");
 const QString kThemeSuffix = QStringLiteral("_theme");
+const QString kAutoBreaksSuffix = QStringLiteral("_autoStartBreaks");
+const QString kAutoFocusSuffix = QStringLiteral("_autoStartFocus");
 const QString kSilenceNotifications = QStringLiteral("silenceNotifications");
 const QString kCurrentSound = QStringLiteral("currentSound");
 const QString kVolume = QStringLiteral("volume");
@@ -101,6 +103,9 @@ void SettingsProvider::loadData() {
                 record.*f.field = static_cast<int>(*v);
         if (const auto v = _prefs.getInt(name + kThemeSuffix); v && *v >= 0 && *v < kThemeCount)
             record.theme = kAllThemes[static_cast<size_t>(*v)];
+        // Absent (a file from before these choices) is off, as the program was then.
+        record.autoStartBreaks = _prefs.getBool(name + kAutoBreaksSuffix).value_or(false);
+        record.autoStartFocus = _prefs.getBool(name + kAutoFocusSuffix).value_or(false);
     }
 
     _silenceNotifications = _prefs.getBool(kSilenceNotifications).value_or(true);
@@ -125,6 +130,14 @@ void SettingsProvider::saveData() {
         for (const auto& f : kIntFields)
             _prefs.setInt(name + f.suffix, it->second.*f.field);
         _prefs.setInt(name + kThemeSuffix, static_cast<int>(it->second.theme));
+        // Written only when on, so a file of someone who never chose them stays as it was.
+        for (const auto& [suffix, on] : {std::pair{&kAutoBreaksSuffix, it->second.autoStartBreaks},
+                                         std::pair{&kAutoFocusSuffix, it->second.autoStartFocus}}) {
+            if (on)
+                _prefs.setBool(name + *suffix, true);
+            else
+                _prefs.remove(name + *suffix);
+        }
     }
     _prefs.setBool(kSilenceNotifications, _silenceNotifications);
     _prefs.setString(kCurrentSound, _currentSound);
@@ -168,6 +181,14 @@ void SettingsProvider::setDailyGoal(int sessions) {
 
 void SettingsProvider::setTheme(AppThemeType theme) {
     changeCurrent([theme](CategorySettings& s) { s.theme = theme; });
+}
+
+void SettingsProvider::setAutoStartBreaks(bool on) {
+    changeCurrent([on](CategorySettings& s) { s.autoStartBreaks = on; });
+}
+
+void SettingsProvider::setAutoStartFocus(bool on) {
+    changeCurrent([on](CategorySettings& s) { s.autoStartFocus = on; });
 }
 
 void SettingsProvider::setCategory(const QString& name) {

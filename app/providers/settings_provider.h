@@ -23,6 +23,10 @@ struct CategorySettings {
     int longBreakInterval = 4;  // sessions
     int dailyGoal = 2;          // sessions
     AppThemeType theme = AppThemeType::blackWhite;
+    // Whether a break starts by itself when a focus session ends, and a focus session when a
+    // break ends; off, the next session waits for the user.
+    bool autoStartBreaks = false;
+    bool autoStartFocus = false;
 
     bool operator==(const CategorySettings&) const = default;
 };
@@ -30,12 +34,12 @@ struct CategorySettings {
 // The built-in categories, in their initial display order. Their English names are what is
 // stored; only the display translates them.
 inline const std::array<std::pair<const char*, CategorySettings>, 6> kBuiltInCategories = {{
-    {"Study", {25, 5, 15, 4, 4, AppThemeType::blackWhite}},
-    {"Work", {50, 10, 20, 4, 6, AppThemeType::ocean}},
-    {"Exercise", {30, 5, 15, 4, 2, AppThemeType::neon}},
-    {"Reading", {45, 10, 20, 4, 3, AppThemeType::forest}},
-    {"Coding", {45, 10, 20, 4, 5, AppThemeType::arctic}},
-    {"Creative", {30, 5, 15, 4, 3, AppThemeType::lavender}},
+    {"Study", {25, 5, 15, 4, 4, AppThemeType::blackWhite, false, false}},
+    {"Work", {50, 10, 20, 4, 6, AppThemeType::ocean, false, false}},
+    {"Exercise", {30, 5, 15, 4, 2, AppThemeType::neon, false, false}},
+    {"Reading", {45, 10, 20, 4, 3, AppThemeType::forest, false, false}},
+    {"Coding", {45, 10, 20, 4, 5, AppThemeType::arctic, false, false}},
+    {"Creative", {30, 5, 15, 4, 3, AppThemeType::lavender, false, false}},
 }};
 
 // Everything the user chooses: the categories with their own lengths, goal and theme, the
@@ -58,6 +62,8 @@ public:
     int longBreakInterval() const { return current().longBreakInterval; }
     int dailyGoal() const { return current().dailyGoal; }
     AppThemeType currentTheme() const { return current().theme; }
+    bool autoStartBreaks() const { return current().autoStartBreaks; }
+    bool autoStartFocus() const { return current().autoStartFocus; }
 
     QStringList allCategories() const { return loaded()._categories; }
     QString currentCategory() const { return loaded()._currentCategory; }
@@ -75,6 +81,8 @@ public:
     void setLongBreakInterval(int sessions);
     void setDailyGoal(int sessions);
     void setTheme(AppThemeType theme);
+    void setAutoStartBreaks(bool on);
+    void setAutoStartFocus(bool on);
     void setCategory(const QString& name);
     // Adds the trimmed name at the end with the new-category values; a blank or already listed
     // name changes nothing.

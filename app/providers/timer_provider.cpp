@@ -13,10 +13,11 @@ const QString kEndTime = QStringLiteral("timerEndTime");
 const QString kCompleted = QStringLiteral("pomodorosCompleted");
 const QString kStreak = QStringLiteral("streak");
 const QString kTodayPrefix = QStringLiteral("todayPomodoros_");
+const QString kCounted = QStringLiteral("timerCountedSeconds");
 
 // A session is whole minutes long, at most three hours (the longest the settings offer).
 constexpr qint64 kShortestSession = 60;
-constexpr qint64 kLongestSession = 180 * 60;
+constexpr qint64 kLongestSession = TimerProvider::kLongestSessionSeconds;
 constexpr int kDefaultSession = 1500;
 
 QString pad2(int v) {
@@ -141,6 +142,7 @@ void TimerProvider::startTimer() {
     _endSinceBootMs = _clock.sinceBootMs() + qint64(length) * 1000;
     _endTimeMs = _clock.nowMs() + qint64(length) * 1000;
     _isRunning = true;
+    _justFinished.reset();
     startTicker();
     saveTimerState();
     _keepAwake.keepAwake();
@@ -220,7 +222,10 @@ void TimerProvider::onTimerComplete() {
     _endTimeMs.reset();
     _keepAwake.release();
     _finishedSessionSeconds = _totalSeconds;
+    _finishedCountedSeconds = _countedSeconds;
     const bool wasBreak = _isBreak;
+    _justFinished = JustFinished{wasBreak, isLongBreak(), _totalSeconds, _countedSeconds};
+    _countedSeconds = 0;
     _isLongBreak = false;
 
     if (onComplete)
@@ -236,11 +241,14 @@ void TimerProvider::onTimerComplete() {
         _isBreak = false;
         nextSeconds = _focusMinutes * 60;
     } else {
-        // A session that ends after midnight counts for the new day.
+        // A session that ends after midnight counts for the new day; one taken up again after
+        // its end was counted then.
         rollDay();
-        ++_pomodorosCompleted;
-        ++_todayPomodoros;
-        saveData();
+        if (_finishedCountedSeconds == 0) {
+            ++_pomodorosCompleted;
+            ++_todayPomodoros;
+            saveData();
+        }
         _isBreak = true;
         if (_longBreakInterval <= 0)
             nextSeconds = _breakMinutes * 60;
@@ -265,6 +273,8 @@ void TimerProvider::resetTimer(int focusMinutes) {
     _isBreak = false;
     _isLongBreak = false;
     _pendingDuration.reset();
+    _justFinished.reset();
+    _countedSeconds = 0;
     _totalSeconds = focusMinutes * 60;
     _remainingSeconds = _totalSeconds;
     _keepAwake.release();
@@ -281,6 +291,8 @@ void TimerProvider::skipSession(int focusMinutes, int breakMinutes) {
     const int next = _isBreak ? focusMinutes * 60 : breakMinutes * 60;
     _isBreak = !_isBreak;
     _isLongBreak = false;
+    _justFinished.reset();
+    _countedSeconds = 0;
     _totalSeconds = next;
     _remainingSeconds = next;
     saveTimerState();
@@ -297,6 +309,8 @@ void TimerProvider::setDuration(int minutes) {
     _remainingSeconds = _totalSeconds;
     _isBreak = false;
     _pendingDuration.reset();
+    _justFinished.reset();
+    _countedSeconds = 0;
     emit changed();
 }
 
@@ -306,6 +320,44 @@ void TimerProvider::setUserDurations(int focusMinutes, int breakMinutes, int lon
     _breakMinutes = breakMinutes;
     _longBreakInterval = longBreakInterval;
     _longBreakMinutes = longBreakMinutes;
+}
+
+bool TimerProvider::canExtend() const {
+    loaded();
+    return _isRunning || _justFinished.has_value();
+}
+
+TimerProvider::Extension TimerProvider::extend(int minutes) {
+    loaded();
+    if (minutes <= 0 || !canExtend())
+        return Extension::nothingToExtend;
+    const int extra = minutes * 60;
+    const int base = _isRunning ? _totalSeconds : _justFinished->seconds;
+    if (base + extra > kLongestSessionSeconds)
+        return Extension::tooLong;
+    if (_isRunning) {
+        // Both ends move, so neither the countdown nor a restart loses the added time.
+        _endSinceBootMs += qint64(extra) * 1000;
+        if (_endTimeMs)
+            *_endTimeMs += qint64(extra) * 1000;
+        // The time it started with grows too: a restart finds it paused with the added time.
+        _remainingSeconds = (_remainingSeconds > 0 ? _remainingSeconds : base) + extra;
+        _totalSeconds = base + extra;
+        saveTimerState();
+        emit changed();
+        if (_isRunning)
+            planTick();
+        return Extension::extended;
+    }
+    // The finished session again, with what it had already run counted as done.
+    const JustFinished finished = *_justFinished;
+    _isBreak = finished.wasBreak;
+    _isLongBreak = finished.wasLongBreak;
+    _countedSeconds = finished.wasBreak ? 0 : finished.seconds;
+    _totalSeconds = finished.seconds + extra;
+    _remainingSeconds = extra;
+    startTimer();
+    return Extension::extended;
 }
 
 void TimerProvider::dispose() {
@@ -328,6 +380,10 @@ void TimerProvider::saveTimerState() {
     _prefs.setInt(kTotal, _totalSeconds);
     _prefs.setBool(kIsBreak, _isBreak);
     _prefs.setInt(kRemaining, _remainingSeconds);
+    if (_countedSeconds > 0)
+        _prefs.setInt(kCounted, _countedSeconds);
+    else
+        _prefs.remove(kCounted);
     if (_isRunning && _endTimeMs)
         _prefs.setInt(kEndTime, *_endTimeMs);
     else
@@ -360,6 +416,8 @@ void TimerProvider::loadData() {
         remaining = read.integer(kRemaining, 0, *total, *total);
     else if (total && _prefs.contains(kRemaining))
         remaining = total;
+    const int counted =
+        total ? static_cast<int>(read.integer(kCounted, 0, *total - 1, 0).value_or(0)) : 0;
     read.logFixes();
 
     _isRunning = false;
@@ -371,6 +429,9 @@ void TimerProvider::loadData() {
         _totalSeconds = static_cast<int>(*total);
         _remainingSeconds = static_cast<int>(*remaining);
         _isBreak = isBreak.value_or(false);
+        // A focus session taken up again after its end stays counted once across a restart.
+        if (!_isBreak)
+            _countedSeconds = counted;
     } else if (hadEndTime) {
         _prefs.remove(kTotal);
         _prefs.remove(kIsBreak);

@@ -58,6 +58,23 @@ public:
                           int longBreakMinutes);
     void dispose();
 
+    // More time. A running session ends that much later. The session that ended last, while
+    // the timer still waits untouched at the one that follows (nothing started, reset, skipped
+    // or set since, in this run), is taken up again and runs for that long: it is the same
+    // session, so its end counts it no second time. A session never grows beyond
+    // kLongestSessionSeconds (a restart could not take it back).
+    enum class Extension { extended, nothingToExtend, tooLong };
+    static constexpr int kLongestSessionSeconds = 180 * 60;
+    // What the key and the tray menu add at once.
+    static constexpr int kMoreTimeMinutes = 5;
+    Extension extend(int minutes);
+    // extend() would take the session up now (for menus that offer it).
+    bool canExtend() const;
+    // The last completion ended a session already counted at an earlier end (it was taken up
+    // again with more time): finishedSessionSeconds() is its whole length, this much of it
+    // was there at that earlier end.
+    int finishedCountedSeconds() const { return _finishedCountedSeconds; }
+
     // How often someone needs the progress between whole seconds while a session runs: the
     // ring, in sight, names the time its arms take to move by one drawn step. The timer
     // notifies at least that often (never more than every kTickMs) and whenever the shown second
@@ -126,6 +143,18 @@ private:
     int _longBreakMinutes = 15;
     int _longBreakInterval = 4;
     int _finishedSessionSeconds = 0;
+    int _finishedCountedSeconds = 0;
+    // The session that ended last, while the timer waits untouched at the next one.
+    struct JustFinished {
+        bool wasBreak = false;
+        bool wasLongBreak = false;
+        int seconds = 0;        // its whole length
+        int countedSeconds = 0; // of which already counted at an earlier end
+    };
+    std::optional<JustFinished> _justFinished;
+    // Of the current session, what an earlier end already counted ("timerCountedSeconds"): 0
+    // for a session that has not ended yet.
+    int _countedSeconds = 0;
     qint64 _finishedLateMs = 0;
     bool _isLongBreak = false;
     bool _isLoaded = false;

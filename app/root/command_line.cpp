@@ -3,6 +3,7 @@
 #include "build_info.h"
 #include "providers/history_export.h"
 
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace qb {
@@ -16,6 +17,8 @@ constexpr const char* kUsage =
     "  --toggle          start or pause the running timer\n"
     "  --reset           end the running session and wait at a new focus session\n"
     "  --skip            skip the running break\n"
+    "  --extend MINUTES  add MINUTES (1 to 180) to the running session, or take up again\n"
+    "                    the one that has just ended\n"
     "  --status          print the running timer's state as one line of JSON\n"
     "  --export-history csv|json [FILE]\n"
     "                    write the focus history to FILE, or to standard output\n"
@@ -83,6 +86,19 @@ CommandLine parseCommandLine(const QStringList& args) {
             return c;
         }
     }
+    if (first == QLatin1String("--extend")) {
+        // Digits only: no sign, no blanks, no fraction.
+        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,3}$"));
+        const int minutes =
+            args.size() == 2 && digits.match(args[1]).hasMatch() ? args[1].toInt() : 0;
+        if (minutes < 1 || minutes > kMostExtendMinutes)
+            return invalid(QStringLiteral("--extend needs the minutes to add, a whole number "
+                                          "from 1 to %1")
+                               .arg(kMostExtendMinutes));
+        c.action = A::extend;
+        c.minutes = minutes;
+        return c;
+    }
     if (first == QLatin1String("--export-history")) {
         if (args.size() < 2 || !historyFormatFromName(args[1]))
             return invalid(QStringLiteral("--export-history needs a format: csv or json"));
@@ -117,6 +133,7 @@ int runCommand(const CommandLine& command, SingleInstance& instance, const QStri
     case A::toggle:
     case A::reset:
     case A::skip:
+    case A::extend:
     case A::status:
         break;
     }
@@ -131,6 +148,18 @@ int runCommand(const CommandLine& command, SingleInstance& instance, const QStri
             return 1;
         }
         line(out, QString::fromUtf8(status->toJson()));
+        return 0;
+    }
+    if (command.action == A::extend) {
+        const std::optional<QString> refusal = instance.sendExtend(command.minutes);
+        if (!refusal) {
+            line(err, QStringLiteral("Quibora is running but did not answer"));
+            return 1;
+        }
+        if (!refusal->isEmpty()) {
+            line(err, *refusal);
+            return 1;
+        }
         return 0;
     }
     if (command.action == A::skip) {

@@ -9,14 +9,29 @@
 
 namespace qb {
 
+// The most minutes `--extend` takes at once (a session is never longer).
+inline constexpr int kMostExtendMinutes = 180;
+
 // What the program was asked to do by its arguments. Only `run` opens a window; the others do
 // their work and end.
 struct CommandLine {
-    enum class Action { run, toggle, reset, skip, status, exportHistory, help, version, invalid };
+    enum class Action {
+        run,
+        toggle,
+        reset,
+        skip,
+        extend,
+        status,
+        exportHistory,
+        help,
+        version,
+        invalid
+    };
     Action action = Action::run;
-    QString format; // --export-history: "csv" or "json"
-    QString file;   // --export-history: where to write; empty or "-" for standard output
-    QString error;  // Action::invalid: what is wrong
+    QString format;  // --export-history: "csv" or "json"
+    QString file;    // --export-history: where to write; empty or "-" for standard output
+    QString error;   // Action::invalid: what is wrong
+    int minutes = 0; // --extend: the minutes to add, 1 to kMostExtendMinutes
 
     bool opensWindow() const { return action == Action::run; }
 };

@@ -12,11 +12,15 @@
 #include "widgets/kit/scroll_list.h"
 #include "widgets/kit/view_support.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace qb {
@@ -25,6 +29,8 @@ namespace {
 
 constexpr int kTitlePx = 20;
 constexpr int kRowPx = 16;
+constexpr int kSwitchPx = 36;
+constexpr int kRowPadding = 12; // a row's default space above and below
 
 // The accessible text of a row: what it is and what it is set to.
 void describeRow(ListTile* row) {
@@ -68,6 +74,17 @@ SettingsSheet::SettingsSheet(AppearanceController& appearance, SettingsProvider&
     column->addWidget(_heading);
     column->addSpacing(kHeadingGap);
     for (int i = 0; i < RowCount; ++i) {
+        if (i == Theme) {
+            for (int w = 0; w < SwitchCount; ++w) {
+                auto* row = new ListTile(QString(), colors, this);
+                row->setTitlePixelSize(kRowPx);
+                // Read out as a button that is on or off.
+                row->setCheckable(true);
+
+                column->addWidget(row);
+                _switches.append(row);
+            }
+        }
         auto* row = new ListTile(QString(), colors, this);
         row->setTitlePixelSize(kRowPx);
         row->setChevron(true);
@@ -79,6 +96,11 @@ SettingsSheet::SettingsSheet(AppearanceController& appearance, SettingsProvider&
 
     for (Row r : {Focus, Break, LongBreak, Interval, DailyGoal})
         connect(_rows[r], &ListTile::clicked, this, [this, r] { openDuration(r); });
+    // Toggled, not clicked: a screen reader's action toggles a checkable button without a click.
+    connect(_switches[AutoStartBreaks], &ListTile::toggled, this,
+            [this](bool on) { _settings.setAutoStartBreaks(on); });
+    connect(_switches[AutoStartFocus], &ListTile::toggled, this,
+            [this](bool on) { _settings.setAutoStartFocus(on); });
     connect(_rows[Theme], &ListTile::clicked, this, &SettingsSheet::openThemePicker);
     connect(_rows[Language], &ListTile::clicked, this, &SettingsSheet::languageRowTapped);
 
@@ -115,6 +137,30 @@ void SettingsSheet::refresh() {
         _rows[i]->setTitle(texts[i].first);
         _rows[i]->setValue(texts[i].second);
         describeRow(_rows[i]);
+    }
+    const std::pair<QString, bool> switches[SwitchCount] = {
+        {s.autoStartBreaks(), _settings.autoStartBreaks()},
+        {s.autoStartFocus(), _settings.autoStartFocus()},
+    };
+    // The switch is drawn larger than a chevron: a switch row keeps the height of the others
+    // (the script's line, at least the chevron's 24 px, with the padding) by less padding.
+    const int line = QFontMetrics(kitFont(kRowPx)).height();
+    const int pad =
+        std::max(0, (std::max(line, 24) + 2 * kRowPadding - std::max(line, kSwitchPx)) / 2);
+    for (int w = 0; w < SwitchCount; ++w) {
+        ListTile* row = _switches[w];
+        row->setContentPadding(QMargins(0, pad, 0, pad));
+        const auto& [title, on] = switches[w];
+        row->setColors(colors);
+        row->setTitle(title);
+        {
+            // Showing the store's value is no choice of the user's.
+            const QSignalBlocker quiet(row);
+            row->setChecked(on);
+        }
+        row->setTrailingIcon(on ? Icons::toggleOn : Icons::toggleOff,
+                             rgba(on ? colors.accent : colors.textDim), kSwitchPx);
+        describeRow(row);
     }
     if (ModalLayer* layer = ModalLayer::enclosing(this))
         layer->setBackground(colors.surface);

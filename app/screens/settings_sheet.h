@@ -25,13 +25,16 @@ class SettingsProvider;
 class TimerProvider;
 
 // The settings sheet's content: the heading and one row per setting of the current category
-// (focus, break and long-break lengths, the interval, the daily goal, the theme) and the
-// language. Every value is read from the settings store when shown, so the rows follow the
-// store, and a theme or language change recolours and re-translates the open sheet.
+// (focus, break and long-break lengths, the interval, the daily goal, whether breaks and focus
+// sessions start by themselves, the theme) and the language. Every value is read from the
+// settings store when shown, so the rows follow the store, and a theme or language change
+// recolours and re-translates the open sheet.
 class SettingsSheet final : public QWidget {
     Q_OBJECT
 public:
     enum Row { Focus, Break, LongBreak, Interval, DailyGoal, Theme, Language, RowCount };
+    // The two switches between the daily goal and the theme: a tap turns one on or off.
+    enum Switch { AutoStartBreaks, AutoStartFocus, SwitchCount };
 
     static constexpr int kPadding = kSheetPadding;
     static constexpr int kHeadingPx = kSheetHeadingPx;
@@ -51,6 +54,7 @@ public:
                              std::function<void(const AppColors&)> languageRequested);
 
     ListTile* row(Row row) const { return _rows[row]; }
+    ListTile* switchRow(Switch which) const { return _switches[which]; }
     QLabel* heading() const { return _heading; }
     // The language shown on the language row: the chosen one, else the system's.
     QString languageInEffect() const;
@@ -69,6 +73,7 @@ private:
     QString _systemLanguage;
     QLabel* _heading;
     QList<ListTile*> _rows;
+    QList<ListTile*> _switches;
 };
 
 // A dialog's content for choosing a number: quick choices, a free-entry field and a Set button.

@@ -323,6 +323,10 @@ bool TimerScreen::_handleKeyEvent(QKeyEvent* event) {
     case Qt::Key_R:
         resetFocusSession();
         return true;
+    case Qt::Key_E:
+        // Nothing to extend (stopped, or the next session already touched) leaves it as is.
+        _timer.extend(TimerProvider::kMoreTimeMinutes);
+        return true;
     default:
         return false;
     }

@@ -18,6 +18,7 @@ class RecordingNotifier final : public qb::Notifier {
 public:
     void show(const qb::Notice& notice) override { shown.append(notice); }
     void choose() { emit actionInvoked(); }
+    void chooseSecond() { emit secondActionInvoked(); }
     QList<qb::Notice> shown;
 };
 
@@ -172,6 +173,67 @@ TEST_F(DesktopCitizen, CommandsFromOutsideDoWhatTheWindowsGesturesDo) {
     }
     EXPECT_EQ(instance.published.last().kind, QStringLiteral("longBreak"));
     EXPECT_EQ(instance.published.last().todayCount, 4);
+}
+
+// More time from outside: the request's minutes, and a refusal when nothing runs or has just
+// ended, or when the session would grow beyond three hours.
+TEST_F(DesktopCitizen, MoreTimeFromOutsideExtendsTheRunningOrJustEndedSession) {
+    qb::TimerProvider& t = app->timer();
+    const QString nothing =
+        QStringLiteral("Quibora has no running or just-ended session to extend");
+    EXPECT_EQ(instance.answerExtend(5), nothing);
+    EXPECT_EQ(instance.answerExtend(0), QStringLiteral("Quibora adds 1 to 180 minutes at a time"));
+    t.toggleTimer();
+    EXPECT_EQ(instance.answerExtend(5), QString());
+    EXPECT_EQ(instance.published.last().secondsLeft, 30 * 60);
+    EXPECT_EQ(instance.answerExtend(180),
+              QStringLiteral("Quibora cannot make a session longer than 180 minutes"));
+    clock.advanceMs(30 * kMinute);
+    t.tick();
+    qbtest::drainEvents();
+    EXPECT_EQ(instance.published.last().kind, QStringLiteral("break"));
+    EXPECT_EQ(instance.answerExtend(5), QString()); // the focus session again
+    EXPECT_EQ(instance.published.last(),
+              (qb::RemoteStatus{QStringLiteral("running"), QStringLiteral("focus"), 300, 1}));
+    clock.advanceMs(5 * kMinute);
+    t.tick();
+    qbtest::drainEvents();
+    EXPECT_EQ(app->history().todayPomodoros(), 1);
+    EXPECT_EQ(app->history().todayFocusTime(), 35 * kMinute);
+    t.toggleTimer(); // the break starts: the focus session is no longer there to take up
+    t.toggleTimer();
+    EXPECT_EQ(instance.answerExtend(5), nothing);
+}
+
+// The notice's second action, where chosen: five more minutes for the session that ended.
+TEST_F(DesktopCitizen, TheNoticeOffersMoreTimeOnlyWhereChosen) {
+    qb::TimerProvider& t = app->timer();
+    runSession();
+    ASSERT_EQ(notifier->shown.size(), 1);
+    EXPECT_TRUE(notifier->shown[0].secondActionLabel.isEmpty());
+
+    app->desktopOptions().setNotificationMoreTime(true);
+    EXPECT_EQ(app->prefs().getBool(QStringLiteral("notificationMoreTime")), true);
+    t.resetTimer(25);
+    runSession();
+    ASSERT_EQ(notifier->shown.size(), 2);
+    EXPECT_EQ(notifier->shown[1].secondActionLabel, QStringLiteral("+5 min"));
+    notifier->chooseSecond();
+    EXPECT_TRUE(t.isRunning());
+    EXPECT_FALSE(t.isBreak());
+    EXPECT_EQ(t.remainingSeconds(), 5 * 60);
+    clock.advanceMs(5 * kMinute);
+    t.tick();
+    qbtest::drainEvents();
+    EXPECT_EQ(app->history().todayPomodoros(), 2);
+    EXPECT_EQ(app->history().todayFocusTime(), 55 * kMinute);
+    // Once the break has been started from the notice, its second action has nothing to add to.
+    ASSERT_EQ(notifier->shown.size(), 3);
+    notifier->choose();
+    t.toggleTimer();
+    notifier->chooseSecond();
+    EXPECT_FALSE(t.isRunning());
+    EXPECT_EQ(t.totalSeconds(), 5 * 60);
 }
 
 } // namespace

@@ -105,3 +105,78 @@ TEST_F(SessionRecorderTest, ARecorderThatIsGoneLeavesTheTimerWithoutCallbacks) {
 }
 
 } // namespace
+
+// More time for a session that had already ended: the history gets the minutes that ran in
+// all, and the session, the count, the streak and the achievements count it once.
+TEST_F(SessionRecorderTest, ASessionTakenUpAgainAfterItsEndAddsOnlyItsMinutes) {
+    qb::SessionRecorder& recorder = app->sessionRecorder();
+    int recorded = 0;
+    QObject::connect(&recorder, &qb::SessionRecorder::focusSessionRecorded, [&] { ++recorded; });
+    recorder.registerTimerCallbacks();
+    runSession();
+    qb::TimerProvider& t = app->timer();
+    ASSERT_EQ(t.extend(5), qb::TimerProvider::Extension::extended);
+    clock.advanceMs(5 * kMinute);
+    t.tick();
+    qbtest::drainEvents();
+    EXPECT_TRUE(t.isBreak());
+    EXPECT_EQ(app->history().todayPomodoros(), 1);
+    EXPECT_EQ(app->history().todayFocusTime(), 30 * kMinute);
+    EXPECT_EQ(app->history().currentStreak(), 1);
+    EXPECT_EQ(app->achievements().totalPomodoros(), 1);
+    EXPECT_EQ(recorder.completedSessions(), 1);
+    EXPECT_EQ(t.todayPomodoros(), 1);
+    EXPECT_EQ(recorded, 1);
+    EXPECT_EQ(players->alert().calls.filter(QStringLiteral("play")).size(), 2); // each end sounds
+
+    // Extended while it runs, the session is recorded once with all its minutes.
+    runSession(); // the break
+    t.toggleTimer();
+    clock.advanceMs(20 * kMinute);
+    ASSERT_EQ(t.extend(5), qb::TimerProvider::Extension::extended);
+    clock.advanceMs(10 * kMinute);
+    t.tick();
+    qbtest::drainEvents();
+    EXPECT_EQ(app->history().todayPomodoros(), 2);
+    EXPECT_EQ(app->history().todayFocusTime(), 60 * kMinute);
+    EXPECT_EQ(recorder.completedSessions(), 2);
+    EXPECT_EQ(recorded, 2);
+}
+
+// Each of the two choices starts its kind of session when the other kind ends, and nothing
+// else; a session found finished long after its end (a sleep) waits for the user.
+TEST_F(SessionRecorderTest, TheNextSessionStartsByItselfWhereTheCategorySaysSo) {
+    struct Case {
+        bool breaks, focus;
+        bool breakStarts, focusStarts;
+    } cases[] = {{false, false, false, false},
+                 {true, false, true, false},
+                 {false, true, false, true},
+                 {true, true, true, true}};
+    app->sessionRecorder().registerTimerCallbacks();
+    qb::TimerProvider& t = app->timer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.breaks << c.focus);
+        app->settings().setAutoStartBreaks(c.breaks);
+        app->settings().setAutoStartFocus(c.focus);
+        t.resetTimer(25);
+        runSession();
+        EXPECT_TRUE(t.isBreak());
+        EXPECT_EQ(t.isRunning(), c.breakStarts);
+        if (!t.isRunning())
+            t.toggleTimer();
+        clock.advanceMs(qint64(t.totalSeconds()) * 1000);
+        t.tick();
+        qbtest::drainEvents();
+        EXPECT_FALSE(t.isBreak());
+        EXPECT_EQ(t.isRunning(), c.focusStarts);
+    }
+    // Asleep through the end: the break waits.
+    t.resetTimer(25);
+    t.toggleTimer();
+    clock.advanceMs(25 * kMinute + qb::SessionRecorder::kAutoStartWithinMs + 1000);
+    t.tick();
+    qbtest::drainEvents();
+    EXPECT_TRUE(t.isBreak());
+    EXPECT_FALSE(t.isRunning());
+}

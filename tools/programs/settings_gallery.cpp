@@ -85,6 +85,8 @@ QImage render(View view, int theme, const QString& language, QSize size, const Q
     qb::PreferenceStore prefs(dir.filePath(QStringLiteral("preferences.json")), log);
     prefs.setInt(QStringLiteral("Study_theme"), theme);
     prefs.setString(QStringLiteral("locale"), language);
+    // One switch on and one off, to see both.
+    prefs.setBool(QStringLiteral("Study_autoStartBreaks"), true);
     qb::SettingsProvider settings(prefs, [] { return QStringLiteral("en"); });
     qb::TimerProvider timer(prefs, clock, keepAwake);
     wait(20);

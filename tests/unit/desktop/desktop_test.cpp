@@ -397,6 +397,25 @@ TEST_F(PrivateBus, AnActionThatOvertakesTheNotificationsIdStillCounts) {
     EXPECT_EQ(notifier.lastId(), 41u);
 }
 
+TEST_F(PrivateBus, ASecondActionIsOfferedOnlyWhenGivenAndComesBackOnItsOwn) {
+    RecordingNotifications server;
+    serveNotifications(server);
+
+    qb::DBusNotifier notifier(client()(), "Quibora", "com.example.Quibora");
+    QSignalSpy first(&notifier, &qb::Notifier::actionInvoked);
+    QSignalSpy second(&notifier, &qb::Notifier::secondActionInvoked);
+    notifier.show({"Focus session complete", "Next: a 5-minute break", "Start break", "+5 min"});
+    ASSERT_TRUE(qbtest::waitUntil([&] { return notifier.lastId() == 41; }));
+    EXPECT_EQ(server.calls[0].actions,
+              QStringList({"default", "Start break", "start", "Start break", "more", "+5 min"}));
+    emitSignal("/org/freedesktop/Notifications", "org.freedesktop.Notifications", "ActionInvoked",
+               {uint(41), QString("more")});
+    ASSERT_TRUE(qbtest::waitUntil([&] { return second.size() == 1; }));
+    qbtest::waitUntil([] { return false; }, 200);
+    EXPECT_EQ(first.size(), 0);
+    EXPECT_EQ(second.size(), 1);
+}
+
 TEST_F(PrivateBus, AWakeFromSuspendIsToldOnce) {
     // logind announces the sleep with true and the wake with false.
     ASSERT_TRUE(service().registerService("org.freedesktop.login1"));

@@ -26,6 +26,8 @@ class RunningElsewhere final : public qb::SingleInstance {
 public:
     std::optional<qb::RemoteStatus> status;
     QList<qb::RemoteCommand> sent;
+    std::optional<QString> extendAnswer; // none: it does not answer
+    QList<int> extended;
 
     bool claim() override { return false; }
     bool activateRunning(const QString&) override { return true; }
@@ -35,6 +37,10 @@ public:
         return true;
     }
     std::optional<qb::RemoteStatus> queryStatus() override { return status; }
+    std::optional<QString> sendExtend(int minutes) override {
+        extended.append(minutes);
+        return extendAnswer;
+    }
 };
 
 Printed run(const QStringList& args, const QString& prefsPath, qb::SingleInstance& instance) {
@@ -223,6 +229,9 @@ TEST(CommandLine, ArgumentsAndTheirMistakes) {
         {{"--export-history"}, A::invalid},
         {{"--export-history", "csv", "a", "b"}, A::invalid},
         {{"--toggle", "now"}, A::invalid},
+        {{"--extend", "5"}, A::extend},
+        {{"--extend", "180"}, A::extend},
+        {{"--extend", "1"}, A::extend},
         {{"--frobnicate"}, A::invalid},
     };
     for (const Case& c : cases) {
@@ -264,6 +273,48 @@ TEST(CommandLine, SkipIsRefusedOutsideABreak) {
         EXPECT_EQ(running.sent,
                   c.sent ? QList{qb::RemoteCommand::skip} : QList<qb::RemoteCommand>{});
     }
+}
+
+// Minutes are a whole number from 1 to 180, written as digits; the running program's refusal
+// is printed as it gave it.
+TEST(CommandLine, ExtendTakesWholeMinutesAndPrintsTheRefusal) {
+    const QStringList badMinutes[] = {
+        {"--extend"},           {"--extend", "0"},   {"--extend", "181"},  {"--extend", "-5"},
+        {"--extend", "+5"},     {"--extend", "5.5"}, {"--extend", "five"}, {"--extend", " 5"},
+        {"--extend", "5", "6"}, {"--extend", "0005"}};
+    for (const QStringList& args : badMinutes) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        RunningElsewhere running;
+        const Printed p = run(args, QString(), running);
+        EXPECT_EQ(p.code, 1);
+        EXPECT_TRUE(p.err.startsWith("quibora: --extend needs the minutes to add, a whole number "
+                                     "from 1 to 180\nUsage:"));
+        EXPECT_TRUE(running.extended.isEmpty());
+    }
+    EXPECT_EQ(qb::parseCommandLine({"--extend", "25"}).minutes, 25);
+
+    struct Case {
+        std::optional<QString> answer;
+        int code;
+        QByteArray err;
+    } cases[] = {
+        {QString(), 0, ""},
+        {QStringLiteral("Quibora has no running or just-ended session to extend"), 1,
+         "Quibora has no running or just-ended session to extend\n"},
+        {std::nullopt, 1, "Quibora is running but did not answer\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err.toStdString());
+        RunningElsewhere running;
+        running.extendAnswer = c.answer;
+        const Printed p = run({"--extend", "5"}, QString(), running);
+        EXPECT_EQ(p.code, c.code);
+        EXPECT_EQ(p.err, c.err);
+        EXPECT_EQ(running.extended, QList<int>{5});
+    }
+    const Printed nobody = run({"--extend", "5"}, QString());
+    EXPECT_EQ(nobody.code, 1);
+    EXPECT_EQ(nobody.err, QByteArray("Quibora is not running\n"));
 }
 
 } // namespace

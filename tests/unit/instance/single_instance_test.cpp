@@ -98,6 +98,22 @@ TEST_F(SingleInstanceBus, OtherProgramsSteerTheTimerAndAreToldOfItsChanges) {
     EXPECT_EQ(recorder.changes[0], (QVariantMap{{"SecondsLeft", 1498}}));
 }
 
+TEST_F(SingleInstanceBus, MoreTimeIsAskedWithItsMinutesAndARefusalComesBackAsItsError) {
+    qb::DBusSingleInstance running(connect("first"), kId);
+    ASSERT_TRUE(running.claim());
+    qb::DBusSingleInstance caller(connect("second"), kId);
+    EXPECT_EQ(caller.sendExtend(5), QStringLiteral("Quibora cannot do that now")); // no handler
+    QList<int> asked;
+    running.extendHandler = [&](int minutes) {
+        asked.append(minutes);
+        return minutes == 5 ? QString() : QStringLiteral("not now");
+    };
+    EXPECT_EQ(caller.sendExtend(5), QString());
+    EXPECT_EQ(caller.sendExtend(7), QStringLiteral("not now"));
+    EXPECT_EQ(asked, (QList<int>{5, 7}));
+    running.extendHandler = nullptr;
+}
+
 TEST(SingleInstance, WithoutASessionBusTheProgramRunsAlone) {
     qb::DBusSingleInstance alone(
         QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent"), "none"), kId);

@@ -191,6 +191,26 @@ TEST_F(TimerScreenTest, SpaceStartsAndPausesAndAHeldSpaceTogglesOnce) {
     EXPECT_FALSE(t.isRunning());
 }
 
+// E gives five more minutes to the running session, or to the one that has just ended.
+TEST_F(TimerScreenTest, TheExtendKeyAddsFiveMinutes) {
+    qb::TimerProvider& t = app->timer();
+    press(Qt::Key_E); // nothing runs: nothing changes
+    EXPECT_FALSE(t.isRunning());
+    EXPECT_EQ(t.totalSeconds(), 25 * 60);
+    press(Qt::Key_Space);
+    clock.advanceMs(kMinute);
+    press(Qt::Key_E);
+    EXPECT_EQ(t.totalSeconds(), 30 * 60);
+    EXPECT_EQ(t.remainingSeconds(), 29 * 60);
+    clock.advanceMs(29 * kMinute);
+    t.tick();
+    ASSERT_TRUE(t.isBreak());
+    press(Qt::Key_E);
+    EXPECT_TRUE(t.isRunning());
+    EXPECT_FALSE(t.isBreak());
+    EXPECT_EQ(t.remainingSeconds(), 5 * 60);
+}
+
 TEST_F(TimerScreenTest, ResetKeysLeaveARunningFocusSessionAloneAndEndABreak) {
     qb::TimerProvider& t = app->timer();
     for (int key : {Qt::Key_R, Qt::Key_Escape}) {

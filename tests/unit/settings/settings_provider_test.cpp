@@ -357,3 +357,30 @@ TEST_F(SettingsFixture, HandEditedNumbersOutsideTheOfferedRangesFallBackWithOneL
     settings->markFirstLaunchDone();
     EXPECT_EQ(prefs->getDouble("volume"), 1.0) << "a volume beyond full is full";
 }
+
+// How the next session starts belongs to the category; a file without the choices (from before
+// them) has both off, and a save leaves such a file without them.
+TEST_F(SettingsFixture, StartingTheNextSessionByItselfIsAChoiceOfEachCategory) {
+    EXPECT_FALSE(settings->autoStartBreaks());
+    EXPECT_FALSE(settings->autoStartFocus());
+    settings->setFocusDuration(30);
+    EXPECT_FALSE(prefs->contains("Study_autoStartBreaks"));
+    EXPECT_FALSE(prefs->contains("Study_autoStartFocus"));
+
+    settings->setAutoStartBreaks(true);
+    settings->setCategory("Work");
+    settings->setAutoStartFocus(true);
+    EXPECT_FALSE(settings->autoStartBreaks());
+    restart();
+    EXPECT_EQ(settings->currentCategory(), "Work");
+    EXPECT_FALSE(settings->autoStartBreaks());
+    EXPECT_TRUE(settings->autoStartFocus());
+    settings->setCategory("Study");
+    EXPECT_TRUE(settings->autoStartBreaks());
+    EXPECT_FALSE(settings->autoStartFocus());
+    settings->setAutoStartBreaks(false);
+    restart();
+    EXPECT_FALSE(settings->autoStartBreaks());
+    EXPECT_FALSE(prefs->contains("Study_autoStartBreaks"));
+    EXPECT_EQ(prefs->getBool("Work_autoStartFocus"), true);
+}

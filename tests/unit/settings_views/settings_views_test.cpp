@@ -540,3 +540,43 @@ TEST_F(SettingsViewsTest, SettingsLanguageDialogMarksTheLanguageInEffectAndSwitc
     EXPECT_EQ(appearance->strings().settings(), QString::fromUtf8("Paramètres"));
     EXPECT_EQ(topmost(), nullptr);
 }
+
+// The two switches of how the next session starts: a tap, or Space from the keyboard, turns one
+// on or off for the current category; they follow the store and read out as checked or not.
+TEST_F(SettingsViewsTest, TheAutoStartSwitchesTurnOnAndOffForTheCurrentCategory) {
+    SettingsSheet* sheet = openSettings();
+    ASSERT_NE(sheet, nullptr);
+    ListTile* breaks = sheet->switchRow(SettingsSheet::AutoStartBreaks);
+    ListTile* focus = sheet->switchRow(SettingsSheet::AutoStartFocus);
+    EXPECT_EQ(breaks->accessibleName(), "Start Breaks Automatically");
+    EXPECT_EQ(focus->accessibleName(), "Start Focus Automatically");
+    EXPECT_TRUE(breaks->isCheckable());
+    EXPECT_FALSE(breaks->isChecked());
+    EXPECT_FALSE(focus->isChecked());
+    // Between the daily goal and the theme, in the keyboard's order as on screen.
+    EXPECT_LT(sheet->row(SettingsSheet::DailyGoal)->y(), breaks->y());
+    EXPECT_LT(breaks->y(), focus->y());
+    EXPECT_LT(focus->y(), sheet->row(SettingsSheet::Theme)->y());
+    EXPECT_EQ(sheet->row(SettingsSheet::DailyGoal)->nextInFocusChain(), breaks);
+
+    click(breaks);
+    EXPECT_TRUE(settings->autoStartBreaks());
+    EXPECT_TRUE(breaks->isChecked());
+    EXPECT_EQ(prefs->getBool("Study_autoStartBreaks"), true);
+    focus->setFocus();
+    press(Qt::Key_Space);
+    EXPECT_TRUE(settings->autoStartFocus());
+    EXPECT_TRUE(focus->isChecked());
+    click(breaks);
+    EXPECT_FALSE(settings->autoStartBreaks());
+    EXPECT_FALSE(breaks->isChecked());
+
+    // Another category has its own; the open sheet shows it, re-translated too.
+    settings->setCategory("Work");
+    EXPECT_FALSE(focus->isChecked());
+    settings->setLocale("de");
+    EXPECT_EQ(breaks->accessibleName(), "Pausen automatisch starten");
+    settings->setCategory("Study");
+    EXPECT_TRUE(focus->isChecked());
+    EXPECT_FALSE(breaks->isChecked());
+}

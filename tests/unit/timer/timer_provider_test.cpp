@@ -417,3 +417,97 @@ TEST_F(TimerFixture, HandEditedNumbersFallBackOrAreClampedWithOneLogLine) {
         EXPECT_FALSE(timer->isBreak()) << c.json;
     }
 }
+
+TEST_F(TimerFixture, MoreTimeMovesTheEndOfARunningSessionAndItsStoredEnd) {
+    using E = TimerProvider::Extension;
+    EXPECT_FALSE(timer->canExtend()); // nothing runs or has just ended
+    EXPECT_EQ(timer->extend(5), E::nothingToExtend);
+    timer->toggleTimer();
+    advance(20 * 60'000);
+    const qint64 storedEnd = *prefs->getInt("timerEndTime");
+    EXPECT_EQ(timer->extend(5), E::extended);
+    EXPECT_EQ(shown(), "10:00");
+    EXPECT_EQ(timer->totalSeconds(), 30 * 60);
+    EXPECT_NEAR(timer->progress(), 600.0 / 1800, 1e-9);
+    EXPECT_EQ(*prefs->getInt("timerEndTime"), storedEnd + 5 * 60'000);
+    // Quit while it runs: back paused at the length it started with, the added minutes kept.
+    restart();
+    EXPECT_EQ(shown(), "30:00");
+    EXPECT_EQ(timer->totalSeconds(), 30 * 60);
+    timer->toggleTimer();
+    advance(20 * 60'000);
+    // A session never grows beyond what a restart can take back.
+    EXPECT_EQ(timer->extend(151), E::tooLong);
+    EXPECT_EQ(timer->totalSeconds(), 30 * 60);
+    timer->toggleTimer();
+    EXPECT_FALSE(timer->canExtend()); // a paused session is started again, not extended
+    EXPECT_EQ(timer->extend(5), E::nothingToExtend);
+    timer->toggleTimer();
+    advance(10 * 60'000);
+    EXPECT_EQ(timer->finishedSessionSeconds(), 30 * 60); // what ran
+    EXPECT_EQ(timer->finishedCountedSeconds(), 0);
+    EXPECT_EQ(timer->todayPomodoros(), 1);
+}
+
+TEST_F(TimerFixture, AJustFinishedSessionTakenUpAgainIsCountedOnce) {
+    timer->setUserDurations(25, 5, 2, 15);
+    std::vector<std::pair<bool, int>> ends; // kind, counted seconds
+    timer->onComplete = [&] {
+        ends.emplace_back(timer->isBreak(), timer->finishedCountedSeconds());
+    };
+    finishSession();
+    ASSERT_TRUE(timer->isBreak());
+    EXPECT_TRUE(timer->canExtend());
+    EXPECT_EQ(timer->extend(5), TimerProvider::Extension::extended);
+    EXPECT_TRUE(timer->isRunning());
+    EXPECT_FALSE(timer->isBreak());
+    EXPECT_EQ(shown(), "05:00");
+    EXPECT_EQ(timer->totalSeconds(), 30 * 60);
+    EXPECT_EQ(timer->todayPomodoros(), 1); // counted at its first end, not undone
+    // The continuation survives a restart (paused) and still counts once at its end.
+    advance(60'000);
+    restart();
+    timer->setUserDurations(25, 5, 2, 15);
+    timer->onComplete = [&] {
+        ends.emplace_back(timer->isBreak(), timer->finishedCountedSeconds());
+    };
+    EXPECT_EQ(shown(), "05:00"); // the time of its last start
+    finishSession();
+    EXPECT_EQ(timer->finishedSessionSeconds(), 30 * 60);
+    EXPECT_EQ(timer->todayPomodoros(), 1);
+    EXPECT_EQ(timer->pomodorosCompleted(), 1);
+    EXPECT_EQ(timer->totalSeconds(), 5 * 60); // the short break that was waiting
+    EXPECT_FALSE(prefs->contains("timerCountedSeconds"));
+    // A break taken up again is a break once more; the next focus session counts as usual.
+    finishSession();
+    EXPECT_EQ(timer->extend(2), TimerProvider::Extension::extended);
+    EXPECT_TRUE(timer->isBreak());
+    EXPECT_EQ(shown(), "02:00");
+    advance(2 * 60'000);
+    finishSession();
+    EXPECT_EQ(timer->todayPomodoros(), 2);
+    EXPECT_TRUE(timer->isLongBreak());
+    EXPECT_EQ(ends, (std::vector<std::pair<bool, int>>{
+                        {false, 0}, {false, 1500}, {true, 0}, {true, 0}, {false, 0}}));
+}
+
+TEST_F(TimerFixture, TheFinishedSessionCanBeTakenUpOnlyUntilTheTimerIsTouched) {
+    const std::vector<std::pair<const char*, std::function<void()>>> touches = {
+        {"start", [&] { timer->toggleTimer(); }},
+        {"reset", [&] { timer->resetTimer(25); }},
+        {"skip", [&] { timer->skipSession(25, 5); }},
+        {"length", [&] { timer->setDuration(30); }},
+        {"restart", [&] { restart(); }},
+    };
+    for (const auto& [name, touch] : touches) {
+        SCOPED_TRACE(name);
+        timer->resetTimer(25);
+        finishSession();
+        ASSERT_TRUE(timer->canExtend());
+        touch();
+        if (timer->isRunning())
+            timer->toggleTimer(); // the next session, started: pausing it ends all running
+        EXPECT_FALSE(timer->canExtend());
+        EXPECT_EQ(timer->extend(5), TimerProvider::Extension::nothingToExtend);
+    }
+}
