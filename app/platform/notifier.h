@@ -12,6 +12,8 @@ struct Notice {
     QString title;
     QString body;
     QString actionLabel;
+    // Shown even by a desktop that holds back the others (do not disturb).
+    bool urgent = false;
 };
 
 // Shows the program's notification; a new one replaces the one before instead of piling up.

@@ -25,6 +25,12 @@ bool DesktopOptions::keepRunningInTray() const {
 bool DesktopOptions::notifications() const {
     return get(kNotificationsKey, true);
 }
+bool DesktopOptions::silenceWhileFocusing() const {
+    return get(kSilenceWhileFocusingKey, false);
+}
+void DesktopOptions::setSilenceWhileFocusing(bool on) {
+    set(kSilenceWhileFocusingKey, on);
+}
 void DesktopOptions::setKeepRunningInTray(bool on) {
     set(kKeepRunningInTrayKey, on);
 }

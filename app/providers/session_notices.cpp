@@ -9,7 +9,9 @@ SessionNotices::SessionNotices(TimerProvider& timer, AppearanceController& appea
     connect(&_timer, &TimerProvider::sessionFinished, this, [this](bool wasBreak) {
         if (!_options.notifications() || (userIsLooking && userIsLooking()))
             return;
-        _notifier.show(noticeFor(_timer, _appearance.strings(), wasBreak));
+        Notice notice = noticeFor(_timer, _appearance.strings(), wasBreak);
+        notice.urgent = !wasBreak && silencesFocus && silencesFocus();
+        _notifier.show(notice);
     });
     // The action starts what comes next, unless it was started meanwhile.
     connect(&_notifier, &Notifier::actionInvoked, this, [this] {

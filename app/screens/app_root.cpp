@@ -71,6 +71,7 @@ void AppRoot::afterFirstFrame() {
     _app.screenLock().start();
     _app.sleepMonitor().start();
     _app.remoteControl();
+    _app.focusQuiet().start();
     // A notification is for a user who is not looking at the window.
     _app.sessionNotices().userIsLooking = [this] {
         const QWidget* w = window();
