@@ -137,6 +137,7 @@ constexpr CatalogTexts kArabicTexts{
     .trayQuit = "خروج",
     .trayKeepRunning = "متابعة التشغيل في علبة النظام",
     .trayNotify = "إشعار عند انتهاء الجلسة",
+    .silenceWhileFocusing = "كتم الإشعارات أثناء التركيز",
     .trayFocus = "تركيز",
     .trayBreak = "استراحة",
     .trayPaused = "متوقف مؤقتًا",

@@ -136,6 +136,7 @@ constexpr CatalogTexts kGermanTexts{
     .trayQuit = "Beenden",
     .trayKeepRunning = "In der Systemleiste weiterlaufen",
     .trayNotify = "Benachrichtigen, wenn eine Sitzung endet",
+    .silenceWhileFocusing = "Benachrichtigungen beim Fokussieren stummschalten",
     .trayFocus = "Fokus",
     .trayBreak = "Pause",
     .trayPaused = "Pausiert",

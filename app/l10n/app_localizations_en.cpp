@@ -135,6 +135,7 @@ constexpr CatalogTexts kEnglishTexts{
     .trayQuit = "Quit",
     .trayKeepRunning = "Keep running in the tray",
     .trayNotify = "Notify when a session ends",
+    .silenceWhileFocusing = "Silence notifications while focusing",
     .trayFocus = "Focus",
     .trayBreak = "Break",
     .trayPaused = "Paused",

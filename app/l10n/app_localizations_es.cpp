@@ -137,6 +137,7 @@ constexpr CatalogTexts kSpanishTexts{
     .trayQuit = "Salir",
     .trayKeepRunning = "Seguir funcionando en la bandeja del sistema",
     .trayNotify = "Avisar al terminar una sesión",
+    .silenceWhileFocusing = "Silenciar notificaciones al concentrarte",
     .trayFocus = "Enfoque",
     .trayBreak = "Descanso",
     .trayPaused = "En pausa",

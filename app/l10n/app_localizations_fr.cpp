@@ -137,6 +137,7 @@ constexpr CatalogTexts kFrenchTexts{
     .trayQuit = "Quitter",
     .trayKeepRunning = "Rester actif dans la zone de notification",
     .trayNotify = "Notifier à la fin d’une session",
+    .silenceWhileFocusing = "Mettre les notifications en sourdine pendant la concentration",
     .trayFocus = "Concentration",
     .trayBreak = "Pause",
     .trayPaused = "En pause",

@@ -135,6 +135,7 @@ constexpr CatalogTexts kHindiTexts{
     .trayQuit = "बाहर निकलें",
     .trayKeepRunning = "सिस्टम ट्रे में चालू रखें",
     .trayNotify = "सत्र समाप्त होने पर सूचना दें",
+    .silenceWhileFocusing = "फ़ोकस के दौरान सूचनाएँ मौन रखें",
     .trayFocus = "फ़ोकस",
     .trayBreak = "ब्रेक",
     .trayPaused = "रुका हुआ",

@@ -136,6 +136,7 @@ constexpr CatalogTexts kItalianTexts{
     .trayQuit = "Esci",
     .trayKeepRunning = "Continua a funzionare nell’area di notifica",
     .trayNotify = "Avvisa al termine di una sessione",
+    .silenceWhileFocusing = "Silenzia le notifiche durante la concentrazione",
     .trayFocus = "Concentrazione",
     .trayBreak = "Pausa",
     .trayPaused = "In pausa",

@@ -135,6 +135,7 @@ constexpr CatalogTexts kJapaneseTexts{
     .trayQuit = "終了",
     .trayKeepRunning = "システムトレイで動作を続ける",
     .trayNotify = "セッション終了時に通知する",
+    .silenceWhileFocusing = "集中中は通知をオフにする",
     .trayFocus = "集中",
     .trayBreak = "休憩",
     .trayPaused = "一時停止中",

@@ -136,6 +136,7 @@ constexpr CatalogTexts kDutchTexts{
     .trayQuit = "Afsluiten",
     .trayKeepRunning = "Actief blijven in het systeemvak",
     .trayNotify = "Melding geven als een sessie afloopt",
+    .silenceWhileFocusing = "Meldingen dempen tijdens het focussen",
     .trayFocus = "Focus",
     .trayBreak = "Pauze",
     .trayPaused = "Gepauzeerd",

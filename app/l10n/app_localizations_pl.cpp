@@ -136,6 +136,7 @@ constexpr CatalogTexts kPolishTexts{
     .trayQuit = "Zakończ",
     .trayKeepRunning = "Działaj dalej w zasobniku systemowym",
     .trayNotify = "Powiadamiaj o końcu sesji",
+    .silenceWhileFocusing = "Wyciszaj powiadomienia podczas skupienia",
     .trayFocus = "Skupienie",
     .trayBreak = "Przerwa",
     .trayPaused = "Wstrzymano",

@@ -136,6 +136,7 @@ constexpr CatalogTexts kPortugueseTexts{
     .trayQuit = "Sair",
     .trayKeepRunning = "Manter em execução na bandeja do sistema",
     .trayNotify = "Avisar quando uma sessão terminar",
+    .silenceWhileFocusing = "Silenciar notificações durante o foco",
     .trayFocus = "Foco",
     .trayBreak = "Pausa",
     .trayPaused = "Pausado",

@@ -136,6 +136,7 @@ constexpr CatalogTexts kRussianTexts{
     .trayQuit = "Выйти",
     .trayKeepRunning = "Продолжать работу в системном трее",
     .trayNotify = "Уведомлять о завершении сессии",
+    .silenceWhileFocusing = "Отключать уведомления во время фокуса",
     .trayFocus = "Фокус",
     .trayBreak = "Перерыв",
     .trayPaused = "На паузе",

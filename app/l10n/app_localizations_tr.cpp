@@ -136,6 +136,7 @@ constexpr CatalogTexts kTurkishTexts{
     .trayQuit = "Çık",
     .trayKeepRunning = "Sistem tepsisinde çalışmaya devam et",
     .trayNotify = "Seans bitince bildir",
+    .silenceWhileFocusing = "Odaklanırken bildirimleri sessize al",
     .trayFocus = "Odak",
     .trayBreak = "Mola",
     .trayPaused = "Duraklatıldı",

@@ -134,6 +134,7 @@ constexpr CatalogTexts kChineseTexts{
     .trayQuit = "退出",
     .trayKeepRunning = "在系统托盘中保持运行",
     .trayNotify = "一轮结束时通知",
+    .silenceWhileFocusing = "专注时静音通知",
     .trayFocus = "专注",
     .trayBreak = "休息",
     .trayPaused = "已暂停",

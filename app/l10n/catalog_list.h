@@ -146,6 +146,7 @@
     PLAIN(trayQuit)                                                                                \
     PLAIN(trayKeepRunning)                                                                         \
     PLAIN(trayNotify)                                                                              \
+    PLAIN(silenceWhileFocusing)                                                                    \
     PLAIN(trayFocus)                                                                               \
     PLAIN(trayBreak)                                                                               \
     PLAIN(trayPaused)                                                                              \

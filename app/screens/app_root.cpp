@@ -49,6 +49,7 @@ AppRoot::AppRoot(QuiboraApp& app, WindowManager& windowManager, DisplayEnumerato
         new TimerScreen(TimerScreen::Stores::of(_app), _app.logo(), windowManager, displays, this);
     if (_app.environment().systemLanguages)
         _screen->setSystemLanguages(_app.environment().systemLanguages);
+    _screen->setFocusQuiet(_app.focusQuiet(), _app.desktopOptions());
     layout->addWidget(_screen);
     setFocusProxy(_screen);
     connect(&_app.motion(), &MotionProvider::changed, this, &AppRoot::applyMotion);

@@ -3,6 +3,8 @@
 #include "l10n/l10n_helper.h"
 #include "l10n/language_names.h"
 #include "providers/appearance_controller.h"
+#include "providers/desktop_options.h"
+#include "providers/focus_quiet.h"
 #include "providers/settings_provider.h"
 #include "providers/timer_provider.h"
 #include "widgets/kit/controls.h"
@@ -116,8 +118,44 @@ void SettingsSheet::refresh() {
         _rows[i]->setValue(texts[i].second);
         describeRow(_rows[i]);
     }
+    refreshQuietRow();
     if (ModalLayer* layer = ModalLayer::enclosing(this))
         layer->setBackground(colors.surface);
+}
+
+void SettingsSheet::showQuietRow(FocusQuiet& quiet, DesktopOptions& options) {
+    if (_quietRow)
+        return;
+    _quiet = &quiet;
+    _options = &options;
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    _quietRow = new ListTile(QString(), _appearance.colors(), this);
+    _quietRow->setTitlePixelSize(kRowPx);
+    // A switch for screen readers: its state is read with its name.
+    _quietRow->setCheckable(true);
+    // Below the language row, before the bottom space.
+    column->insertWidget(column->count() - 1, _quietRow);
+    connect(_quietRow, &ListTile::clicked, this,
+            [this] { _options->setSilenceWhileFocusing(!_options->silenceWhileFocusing()); });
+    connect(&options, &DesktopOptions::changed, this, &SettingsSheet::refreshQuietRow);
+    connect(&quiet, &FocusQuiet::availabilityChanged, this, &SettingsSheet::refreshQuietRow);
+    refreshQuietRow();
+    quiet.lookForWay();
+}
+
+void SettingsSheet::refreshQuietRow() {
+    if (!_quietRow)
+        return;
+    const AppColors& colors = _appearance.colors();
+    const bool on = _options->silenceWhileFocusing();
+    _quietRow->setColors(colors);
+    _quietRow->setTitle(_appearance.strings().silenceWhileFocusing());
+    _quietRow->setTrailingIcon(on ? Icons::checkBox : Icons::checkBoxOutlineBlank,
+                               on ? rgba(colors.accent) : rgba(colors.textDim));
+    _quietRow->setChecked(on);
+    _quietRow->setAccessibleName(_quietRow->title());
+    // A desktop that cannot be silenced has no such choice.
+    _quietRow->setVisible(_quiet->available());
 }
 
 void SettingsSheet::openDuration(Row row) {
@@ -185,8 +223,11 @@ void SettingsSheet::openThemePicker() {
 BottomSheet* SettingsSheet::open(QWidget* host, AppearanceController& appearance,
                                  SettingsProvider& settings, TimerProvider& timer,
                                  const QString& systemLanguage,
-                                 std::function<void(const AppColors&)> languageRequested) {
+                                 std::function<void(const AppColors&)> languageRequested,
+                                 FocusQuiet* quiet, DesktopOptions* options) {
     auto* content = new SettingsSheet(appearance, settings, timer, systemLanguage);
+    if (quiet && options)
+        content->showQuietRow(*quiet, *options);
     auto* sheet = new BottomSheet(host, content, appearance.colors().surface);
     sheet->setCornerRadius(BottomSheet::kDefaultRadius);
     sheet->setMaxHeightFraction(0.9);

@@ -17,6 +17,8 @@ namespace qb {
 
 class AppearanceController;
 class BottomSheet;
+class DesktopOptions;
+class FocusQuiet;
 class CenteredDialog;
 class FilledButton;
 class ListTile;
@@ -45,12 +47,21 @@ public:
 
     // Opens the sheet over the host (the screen) as a bottom sheet. A tap on the language row
     // closes it and then calls languageRequested with the palette the sheet was drawn with.
+    // With `quiet` and `options`, the sheet also has the row for silencing the desktop's
+    // notifications while focusing (see showQuietRow).
     static BottomSheet* open(QWidget* host, AppearanceController& appearance,
                              SettingsProvider& settings, TimerProvider& timer,
                              const QString& systemLanguage,
-                             std::function<void(const AppColors&)> languageRequested);
+                             std::function<void(const AppColors&)> languageRequested,
+                             FocusQuiet* quiet = nullptr, DesktopOptions* options = nullptr);
+
+    // Adds the row that switches "Silence notifications while focusing", below the others and
+    // shown only while the desktop can be silenced. Both must outlive the sheet.
+    void showQuietRow(FocusQuiet& quiet, DesktopOptions& options);
 
     ListTile* row(Row row) const { return _rows[row]; }
+    // The silencing row; null until showQuietRow.
+    ListTile* quietRow() const { return _quietRow; }
     QLabel* heading() const { return _heading; }
     // The language shown on the language row: the chosen one, else the system's.
     QString languageInEffect() const;
@@ -62,6 +73,7 @@ private:
     void refresh();
     void openDuration(Row row);
     void openThemePicker();
+    void refreshQuietRow();
 
     AppearanceController& _appearance;
     SettingsProvider& _settings;
@@ -69,6 +81,9 @@ private:
     QString _systemLanguage;
     QLabel* _heading;
     QList<ListTile*> _rows;
+    ListTile* _quietRow = nullptr;
+    FocusQuiet* _quiet = nullptr;
+    DesktopOptions* _options = nullptr;
 };
 
 // A dialog's content for choosing a number: quick choices, a free-entry field and a Set button.

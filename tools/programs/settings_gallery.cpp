@@ -1,12 +1,16 @@
 // Renders the settings sheet, its pickers, the category sheet with its dialogs and both language
-// dialogs into PNG files: every theme in English, and German, Arabic, Japanese and Hindi in one
+// dialogs into PNG files (the sheet with its row for silencing the desktop, on in odd themes):
+// every theme in English, and German, Arabic, Japanese and Hindi in one
 // theme. Usage: settings_gallery <output folder> [width height]
 
 #include "l10n/language_fonts.h"
 #include "platform/clock.h"
+#include "platform/do_not_disturb.h"
 #include "platform/keep_awake.h"
 #include "platform/logger.h"
 #include "providers/appearance_controller.h"
+#include "providers/desktop_options.h"
+#include "providers/focus_quiet.h"
 #include "providers/preference_store.h"
 #include "providers/settings_provider.h"
 #include "providers/timer_provider.h"
@@ -63,6 +67,17 @@ constexpr std::pair<View, const char*> kViews[] = {
 
 using gallery::wait;
 
+// A desktop that can be silenced, so the sheet shows its silencing row.
+class GalleryQuiet final : public qb::DoNotDisturb {
+public:
+    void start() override { emit ready(); }
+    bool available() const override { return true; }
+    void silence() override {}
+    void restore() override {}
+    void restoreNow() override {}
+    void restoreLeftOver() override {}
+};
+
 // Stands in for the timer screen: the palette's background.
 class Backdrop final : public QWidget {
 public:
@@ -87,6 +102,12 @@ QImage render(View view, int theme, const QString& language, QSize size, const Q
     prefs.setString(QStringLiteral("locale"), language);
     qb::SettingsProvider settings(prefs, [] { return QStringLiteral("en"); });
     qb::TimerProvider timer(prefs, clock, keepAwake);
+    qb::DesktopOptions options(prefs);
+    GalleryQuiet quietService;
+    qb::FocusQuiet quiet(timer, options, prefs, quietService);
+    quiet.start();
+    // Switched on in every other theme, to show both states.
+    options.setSilenceWhileFocusing(theme % 2 == 1);
     wait(20);
     // A user's category, one with a very long name, and one with a line break.
     settings.addCategory(QStringLiteral("Yoga"));
@@ -109,7 +130,8 @@ QImage render(View view, int theme, const QString& language, QSize size, const Q
     case View::FocusPicker:
     case View::IntervalPicker:
     case View::ThemePicker: {
-        qb::SettingsSheet::open(&host, appearance, settings, timer, QStringLiteral("en"), {});
+        qb::SettingsSheet::open(&host, appearance, settings, timer, QStringLiteral("en"), {},
+                                &quiet, &options);
         wait(350);
         auto* sheet = qobject_cast<qb::SettingsSheet*>(qb::ModalLayer::topmost(&host)->content());
         const qb::SettingsSheet::Row rows[] = {qb::SettingsSheet::Focus, qb::SettingsSheet::Focus,
