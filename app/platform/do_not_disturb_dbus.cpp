@@ -1,5 +1,6 @@
 #include "do_not_disturb_dbus.h"
 
+#include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -7,6 +8,10 @@
 #include <QVariantMap>
 
 #include <utility>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qb {
 
@@ -18,6 +23,16 @@ const QString kQuietPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kQuietIntrospectable = QStringLiteral("org.freedesktop.DBus.Introspectable");
 // A desktop that does not answer within this is left as it is.
 constexpr int kQuietBoundMs = 3000;
+
+constexpr int kExitSignals[] = {SIGTERM, SIGHUP, SIGINT};
+// The signal handler only writes a byte here; the event loop reads it and quits.
+int gExitPipe[2] = {-1, -1};
+struct sigaction gOldActions[std::size(kExitSignals)];
+
+void onExitSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = write(gExitPipe[1], &byte, 1);
+}
 
 bool isGnome(const QString& desktops) {
     for (const QString& d : desktops.split(QLatin1Char(':'), Qt::SkipEmptyParts))
@@ -101,10 +116,13 @@ void DesktopDoNotDisturb::silence() {
                          return;
                      // Said before the change, so a kill in between still finds it to undo.
                      _bannersOff = true;
+                     holdExitSignals(true);
                      emit leftSilenced(true);
                      setBanners(false, [this](bool done) {
-                         if (!done && std::exchange(_bannersOff, false))
+                         if (!done && std::exchange(_bannersOff, false)) {
+                             holdExitSignals(false);
                              emit leftSilenced(false);
+                         }
                      });
                  });
 }
@@ -132,6 +150,7 @@ void DesktopDoNotDisturb::switchBannersOn(bool leftOver) {
                          return; // silenced again meanwhile: the banners stay off
                      if (!leftOver && !std::exchange(_bannersOff, false))
                          return; // nothing of ours to give back
+                     holdExitSignals(false);
                      if (!ok || out != "false") {
                          // Switched on by the user meanwhile: theirs.
                          emit leftSilenced(false);
@@ -174,6 +193,7 @@ void DesktopDoNotDisturb::restoreNow() {
     if (runNow({QStringLiteral("get"), kBannerSchema, kBannerKey}) == "false")
         runNow({QStringLiteral("set"), kBannerSchema, kBannerKey, QStringLiteral("true")});
     _bannersOff = false;
+    holdExitSignals(false);
     emit leftSilenced(false);
 }
 
@@ -264,6 +284,32 @@ void DesktopDoNotDisturb::unInhibit(bool wait) {
         _bus.call(call, QDBus::Block, kQuietBoundMs);
     else
         _bus.asyncCall(call, kQuietBoundMs);
+}
+
+void DesktopDoNotDisturb::holdExitSignals(bool on) {
+    if (on == bool(_exitNotifier))
+        return;
+    if (!on) {
+        for (std::size_t i = 0; i < std::size(kExitSignals); ++i)
+            sigaction(kExitSignals[i], &gOldActions[i], nullptr);
+        _exitNotifier.reset();
+        return;
+    }
+    if (gExitPipe[0] < 0 && pipe2(gExitPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    _exitNotifier = std::make_unique<QSocketNotifier>(gExitPipe[0], QSocketNotifier::Read);
+    connect(_exitNotifier.get(), &QSocketNotifier::activated, this, [] {
+        char byte;
+        while (read(gExitPipe[0], &byte, 1) > 0) {
+        }
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onExitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < std::size(kExitSignals); ++i)
+        sigaction(kExitSignals[i], &action, &gOldActions[i]);
 }
 
 std::unique_ptr<DoNotDisturb> createPlatformDoNotDisturb(const QString& appId) {

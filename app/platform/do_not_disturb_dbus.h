@@ -6,10 +6,12 @@
 #include <QDBusPendingCallWatcher>
 #include <QPointer>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QStringList>
 
 #include <deque>
 #include <functional>
+#include <memory>
 
 namespace qb {
 
@@ -49,6 +51,9 @@ private:
     void switchBannersOn(bool leftOver);
     void inhibit();
     void unInhibit(bool wait);
+    // While GNOME's setting is ours, a request to end (SIGTERM, SIGHUP, SIGINT: a logout, a
+    // service manager, Ctrl+C) ends through the event loop, so the setting is given back.
+    void holdExitSignals(bool on);
 
     BusGetter _sessionBus;
     QDBusConnection _bus{QString()};
@@ -71,6 +76,7 @@ private:
     bool _running = false;
     bool _ending = false;
     QPointer<QProcess> _current;
+    std::unique_ptr<QSocketNotifier> _exitNotifier;
 };
 
 } // namespace qb

@@ -2,10 +2,11 @@
 settings file of the test's own (GLib's keyfile back end, which the gsettings program reads and
 writes), and a notification server with Inhibit on a private bus. Timer commands come from the
 command line (--toggle, --reset), as another program sends them. Every case checks that no
-path leaves the desktop silenced: pause, reset, quit, kill -9 and the next start, a user's own
-choice during focus, and the default, which touches nothing."""
+path leaves the desktop silenced: pause, the end, reset, quit, SIGTERM, kill -9 and the next
+start, a user's own choice during focus, and the default, which touches nothing."""
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -115,6 +116,17 @@ def gnome():
             settings.wait_banners("false")
             rc = app.close_window()
             assert rc == 0, f"exit code {rc}"
+            assert settings.banners() == "true"
+            assert "quietLeftOn" not in app.prefs()
+
+            # Asked to end (a logout, a service manager): the same.
+            app = app.restart()
+            app.wait_window()
+            app.wait_ready()
+            command(app, "--toggle")
+            settings.wait_banners("false")
+            app.proc.send_signal(signal.SIGTERM)
+            assert app.proc.wait(30) == 0
             assert settings.banners() == "true"
             assert "quietLeftOn" not in app.prefs()
     finally:
