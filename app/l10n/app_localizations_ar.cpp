@@ -138,6 +138,7 @@ constexpr CatalogTexts kArabicTexts{
     .trayKeepRunning = "متابعة التشغيل في علبة النظام",
     .trayNotify = "إشعار عند انتهاء الجلسة",
     .silenceWhileFocusing = "كتم الإشعارات أثناء التركيز",
+    .breakScreenHoldEscape = "اضغط مطولًا على Esc لمدة 3 ثوانٍ للإغلاق",
     .trayFocus = "تركيز",
     .trayBreak = "استراحة",
     .trayPaused = "متوقف مؤقتًا",

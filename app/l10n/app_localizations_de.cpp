@@ -137,6 +137,7 @@ constexpr CatalogTexts kGermanTexts{
     .trayKeepRunning = "In der Systemleiste weiterlaufen",
     .trayNotify = "Benachrichtigen, wenn eine Sitzung endet",
     .silenceWhileFocusing = "Benachrichtigungen beim Fokussieren stummschalten",
+    .breakScreenHoldEscape = "Esc 3 Sekunden lang halten zum Schließen",
     .trayFocus = "Fokus",
     .trayBreak = "Pause",
     .trayPaused = "Pausiert",

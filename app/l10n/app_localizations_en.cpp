@@ -136,6 +136,7 @@ constexpr CatalogTexts kEnglishTexts{
     .trayKeepRunning = "Keep running in the tray",
     .trayNotify = "Notify when a session ends",
     .silenceWhileFocusing = "Silence notifications while focusing",
+    .breakScreenHoldEscape = "Hold Esc for 3 seconds to close",
     .trayFocus = "Focus",
     .trayBreak = "Break",
     .trayPaused = "Paused",

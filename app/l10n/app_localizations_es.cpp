@@ -138,6 +138,7 @@ constexpr CatalogTexts kSpanishTexts{
     .trayKeepRunning = "Seguir funcionando en la bandeja del sistema",
     .trayNotify = "Avisar al terminar una sesión",
     .silenceWhileFocusing = "Silenciar notificaciones al concentrarte",
+    .breakScreenHoldEscape = "Mantén Esc 3 segundos para cerrar",
     .trayFocus = "Enfoque",
     .trayBreak = "Descanso",
     .trayPaused = "En pausa",

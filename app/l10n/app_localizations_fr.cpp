@@ -138,6 +138,7 @@ constexpr CatalogTexts kFrenchTexts{
     .trayKeepRunning = "Rester actif dans la zone de notification",
     .trayNotify = "Notifier à la fin d’une session",
     .silenceWhileFocusing = "Mettre les notifications en sourdine pendant la concentration",
+    .breakScreenHoldEscape = "Maintenez Échap 3 secondes pour fermer",
     .trayFocus = "Concentration",
     .trayBreak = "Pause",
     .trayPaused = "En pause",

@@ -136,6 +136,7 @@ constexpr CatalogTexts kHindiTexts{
     .trayKeepRunning = "सिस्टम ट्रे में चालू रखें",
     .trayNotify = "सत्र समाप्त होने पर सूचना दें",
     .silenceWhileFocusing = "फ़ोकस के दौरान सूचनाएँ मौन रखें",
+    .breakScreenHoldEscape = "बंद करने के लिए Esc को 3 सेकंड दबाए रखें",
     .trayFocus = "फ़ोकस",
     .trayBreak = "ब्रेक",
     .trayPaused = "रुका हुआ",

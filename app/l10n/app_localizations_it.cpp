@@ -137,6 +137,7 @@ constexpr CatalogTexts kItalianTexts{
     .trayKeepRunning = "Continua a funzionare nell’area di notifica",
     .trayNotify = "Avvisa al termine di una sessione",
     .silenceWhileFocusing = "Silenzia le notifiche durante la concentrazione",
+    .breakScreenHoldEscape = "Tieni premuto Esc per 3 secondi per chiudere",
     .trayFocus = "Concentrazione",
     .trayBreak = "Pausa",
     .trayPaused = "In pausa",

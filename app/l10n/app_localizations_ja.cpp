@@ -136,6 +136,7 @@ constexpr CatalogTexts kJapaneseTexts{
     .trayKeepRunning = "システムトレイで動作を続ける",
     .trayNotify = "セッション終了時に通知する",
     .silenceWhileFocusing = "集中中は通知をオフにする",
+    .breakScreenHoldEscape = "Escを3秒間押し続けると閉じます",
     .trayFocus = "集中",
     .trayBreak = "休憩",
     .trayPaused = "一時停止中",

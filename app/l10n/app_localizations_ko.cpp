@@ -136,6 +136,7 @@ constexpr CatalogTexts kKoreanTexts{
     .trayKeepRunning = "시스템 트레이에서 계속 실행",
     .trayNotify = "세션이 끝나면 알림",
     .silenceWhileFocusing = "집중하는 동안 알림 끄기",
+    .breakScreenHoldEscape = "닫으려면 Esc를 3초간 누르세요",
     .trayFocus = "집중",
     .trayBreak = "휴식",
     .trayPaused = "일시정지됨",

@@ -137,6 +137,7 @@ constexpr CatalogTexts kDutchTexts{
     .trayKeepRunning = "Actief blijven in het systeemvak",
     .trayNotify = "Melding geven als een sessie afloopt",
     .silenceWhileFocusing = "Meldingen dempen tijdens het focussen",
+    .breakScreenHoldEscape = "Houd Esc 3 seconden ingedrukt om te sluiten",
     .trayFocus = "Focus",
     .trayBreak = "Pauze",
     .trayPaused = "Gepauzeerd",

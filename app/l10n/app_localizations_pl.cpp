@@ -137,6 +137,7 @@ constexpr CatalogTexts kPolishTexts{
     .trayKeepRunning = "Działaj dalej w zasobniku systemowym",
     .trayNotify = "Powiadamiaj o końcu sesji",
     .silenceWhileFocusing = "Wyciszaj powiadomienia podczas skupienia",
+    .breakScreenHoldEscape = "Przytrzymaj Esc przez 3 sekundy, aby zamknąć",
     .trayFocus = "Skupienie",
     .trayBreak = "Przerwa",
     .trayPaused = "Wstrzymano",

@@ -137,6 +137,7 @@ constexpr CatalogTexts kPortugueseTexts{
     .trayKeepRunning = "Manter em execução na bandeja do sistema",
     .trayNotify = "Avisar quando uma sessão terminar",
     .silenceWhileFocusing = "Silenciar notificações durante o foco",
+    .breakScreenHoldEscape = "Mantenha Esc pressionado por 3 segundos para fechar",
     .trayFocus = "Foco",
     .trayBreak = "Pausa",
     .trayPaused = "Pausado",

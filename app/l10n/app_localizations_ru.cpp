@@ -137,6 +137,7 @@ constexpr CatalogTexts kRussianTexts{
     .trayKeepRunning = "Продолжать работу в системном трее",
     .trayNotify = "Уведомлять о завершении сессии",
     .silenceWhileFocusing = "Отключать уведомления во время фокуса",
+    .breakScreenHoldEscape = "Удерживайте Esc 3 секунды, чтобы закрыть",
     .trayFocus = "Фокус",
     .trayBreak = "Перерыв",
     .trayPaused = "На паузе",

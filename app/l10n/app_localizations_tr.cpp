@@ -137,6 +137,7 @@ constexpr CatalogTexts kTurkishTexts{
     .trayKeepRunning = "Sistem tepsisinde çalışmaya devam et",
     .trayNotify = "Seans bitince bildir",
     .silenceWhileFocusing = "Odaklanırken bildirimleri sessize al",
+    .breakScreenHoldEscape = "Kapatmak için Esc tuşunu 3 saniye basılı tutun",
     .trayFocus = "Odak",
     .trayBreak = "Mola",
     .trayPaused = "Duraklatıldı",

@@ -135,6 +135,7 @@ constexpr CatalogTexts kChineseTexts{
     .trayKeepRunning = "在系统托盘中保持运行",
     .trayNotify = "一轮结束时通知",
     .silenceWhileFocusing = "专注时静音通知",
+    .breakScreenHoldEscape = "按住 Esc 3 秒即可关闭",
     .trayFocus = "专注",
     .trayBreak = "休息",
     .trayPaused = "已暂停",

@@ -147,6 +147,7 @@
     PLAIN(trayKeepRunning)                                                                         \
     PLAIN(trayNotify)                                                                              \
     PLAIN(silenceWhileFocusing)                                                                    \
+    PLAIN(breakScreenHoldEscape)                                                                   \
     PLAIN(trayFocus)                                                                               \
     PLAIN(trayBreak)                                                                               \
     PLAIN(trayPaused)                                                                              \

@@ -6,11 +6,22 @@
 
 namespace qb {
 
+// How firmly the break screen holds the user in a break ("breakScreen": "off", "gentle",
+// "firm"; anything else is off).
+enum class BreakHold {
+    Off,
+    // Escape or "Skip break" closes it at once.
+    Gentle,
+    // "Skip break" shows after a while; holding Escape for a few seconds always closes it.
+    Firm,
+};
+
 // The user's choices for living beside the desktop: the tray indicator ("trayIcon", on unless
 // turned off), closing the window into the tray ("keepRunningInTray", off unless turned on, so
 // closing ends the program as it always has) and the notification at a session's end
 // ("notifications", on unless turned off) and silencing the desktop's notifications while
-// focusing ("silenceWhileFocusing", off unless turned on). Emits changed() after each change.
+// focusing ("silenceWhileFocusing", off unless turned on) and the break screen ("breakScreen",
+// off unless set). Emits changed() after each change.
 class DesktopOptions final : public QObject {
     Q_OBJECT
 public:
@@ -18,6 +29,7 @@ public:
     static constexpr const char* kKeepRunningInTrayKey = "keepRunningInTray";
     static constexpr const char* kNotificationsKey = "notifications";
     static constexpr const char* kSilenceWhileFocusingKey = "silenceWhileFocusing";
+    static constexpr const char* kBreakScreenKey = "breakScreen";
 
     explicit DesktopOptions(PreferenceStore& prefs, QObject* parent = nullptr);
 
@@ -25,9 +37,11 @@ public:
     bool keepRunningInTray() const;
     bool notifications() const;
     bool silenceWhileFocusing() const;
+    BreakHold breakScreen() const;
     void setKeepRunningInTray(bool on);
     void setNotifications(bool on);
     void setSilenceWhileFocusing(bool on);
+    void setBreakScreen(BreakHold hold);
 
 signals:
     void changed();

@@ -57,6 +57,7 @@ AppRoot::AppRoot(QuiboraApp& app, WindowManager& windowManager, DisplayEnumerato
 }
 
 AppRoot::~AppRoot() {
+    _breakCover.reset();
     if (_firstFrameDone)
         _app.sessionNotices().userIsLooking = nullptr;
     QApplication::setFont(_baseFont);
@@ -73,6 +74,10 @@ void AppRoot::afterFirstFrame() {
     _app.sleepMonitor().start();
     _app.remoteControl();
     _app.focusQuiet().start();
+    _breakCover = std::make_unique<BreakCover>(
+        _app.appearance(), _app.timer(), [this] { return _app.desktopOptions().breakScreen(); },
+        [this] { return _app.settings().focusDuration(); },
+        [this] { _app.remoteControl().run(RemoteCommand::skip); });
     // A notification is for a user who is not looking at the window.
     _app.sessionNotices().userIsLooking = [this] {
         const QWidget* w = window();
