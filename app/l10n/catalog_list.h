@@ -148,6 +148,10 @@
     PLAIN(trayNotify)                                                                              \
     PLAIN(silenceWhileFocusing)                                                                    \
     PLAIN(breakScreenHoldEscape)                                                                   \
+    PLAIN(breakScreen)                                                                             \
+    PLAIN(breakScreenOff)                                                                          \
+    PLAIN(breakScreenGentle)                                                                       \
+    PLAIN(breakScreenFirm)                                                                         \
     PLAIN(trayFocus)                                                                               \
     PLAIN(trayBreak)                                                                               \
     PLAIN(trayPaused)                                                                              \

@@ -119,6 +119,7 @@ void SettingsSheet::refresh() {
         describeRow(_rows[i]);
     }
     refreshQuietRow();
+    refreshBreakRow();
     if (ModalLayer* layer = ModalLayer::enclosing(this))
         layer->setBackground(colors.surface);
 }
@@ -156,6 +157,38 @@ void SettingsSheet::refreshQuietRow() {
     _quietRow->setAccessibleName(_quietRow->title());
     // A desktop that cannot be silenced has no such choice.
     _quietRow->setVisible(_quiet->available());
+}
+
+void SettingsSheet::showBreakScreenRow(DesktopOptions& options) {
+    if (_breakRow)
+        return;
+    _options = &options;
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    _breakRow = new ListTile(QString(), _appearance.colors(), this);
+    _breakRow->setTitlePixelSize(kRowPx);
+    _breakRow->setChevron(true);
+    column->insertWidget(column->count() - 1, _breakRow);
+    connect(_breakRow, &ListTile::clicked, this, [this] {
+        QWidget* host = layerHost(this);
+        if (!host)
+            return;
+        DesktopOptions* store = _options;
+        BreakScreenPicker::open(host, store->breakScreen(), _appearance.colors(),
+                                _appearance.strings(),
+                                [store](BreakHold hold) { store->setBreakScreen(hold); });
+    });
+    connect(&options, &DesktopOptions::changed, this, &SettingsSheet::refreshBreakRow);
+    refreshBreakRow();
+}
+
+void SettingsSheet::refreshBreakRow() {
+    if (!_breakRow)
+        return;
+    const S& s = _appearance.strings();
+    _breakRow->setColors(_appearance.colors());
+    _breakRow->setTitle(s.breakScreen());
+    _breakRow->setValue(BreakScreenPicker::nameOf(_options->breakScreen(), s));
+    describeRow(_breakRow);
 }
 
 void SettingsSheet::openDuration(Row row) {
@@ -226,6 +259,8 @@ BottomSheet* SettingsSheet::open(QWidget* host, AppearanceController& appearance
                                  std::function<void(const AppColors&)> languageRequested,
                                  FocusQuiet* quiet, DesktopOptions* options) {
     auto* content = new SettingsSheet(appearance, settings, timer, systemLanguage);
+    if (options)
+        content->showBreakScreenRow(*options);
     if (quiet && options)
         content->showQuietRow(*quiet, *options);
     auto* sheet = new BottomSheet(host, content, appearance.colors().surface);
@@ -305,6 +340,62 @@ CenteredDialog* DurationPicker::open(QWidget* host, const QString& title, int cu
         dialog->dismiss();
         onSelected(value);
     });
+    return dialog;
+}
+
+// --- the break screen's picker
+
+BreakScreenPicker::BreakScreenPicker(BreakHold current, const AppColors& colors, const S& strings,
+                                     QWidget* parent)
+    : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(0);
+    column->addWidget(dialogTitle(strings.breakScreen(), colors));
+    column->addSpacing(16);
+    for (const BreakHold hold : {BreakHold::Off, BreakHold::Gentle, BreakHold::Firm}) {
+        auto* row = new ListTile(nameOf(hold, strings), colors, this);
+        row->setContentPadding(QMargins(12, 12, 12, 12));
+        row->setCornerRadius(12);
+        row->setFixedWidth(kListWidth);
+        if (hold == current) {
+            row->setTrailingIcon(Icons::check, rgba(colors.accent));
+            // Read out as "checked" by screen readers.
+            row->setCheckable(true);
+            row->setChecked(true);
+        }
+        connect(row, &ListTile::clicked, this, [this, hold] { emit chosen(hold); });
+        column->addWidget(row);
+        _rows.append(row);
+    }
+    moveFocusWithArrows(this);
+}
+
+QString BreakScreenPicker::nameOf(BreakHold hold, const S& strings) {
+    switch (hold) {
+    case BreakHold::Gentle:
+        return strings.breakScreenGentle();
+    case BreakHold::Firm:
+        return strings.breakScreenFirm();
+    case BreakHold::Off:
+        break;
+    }
+    return strings.breakScreenOff();
+}
+
+CenteredDialog* BreakScreenPicker::open(QWidget* host, BreakHold current, const AppColors& colors,
+                                        const S& strings,
+                                        std::function<void(BreakHold)> onSelected) {
+    auto* content = new BreakScreenPicker(current, colors, strings);
+    CenteredDialog* dialog = openDialog(host, content, colors, kListWidth + 48);
+    connect(content, &BreakScreenPicker::chosen, dialog, [dialog, onSelected](BreakHold hold) {
+        dialog->dismiss();
+        onSelected(hold);
+    });
+    for (ListTile* row : content->rows()) {
+        if (row->isChecked())
+            row->setFocus();
+    }
     return dialog;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "picker_rules.h"
+#include "providers/desktop_options.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/view_support.h"
 
@@ -17,7 +18,6 @@ namespace qb {
 
 class AppearanceController;
 class BottomSheet;
-class DesktopOptions;
 class FocusQuiet;
 class CenteredDialog;
 class FilledButton;
@@ -62,6 +62,10 @@ public:
     ListTile* row(Row row) const { return _rows[row]; }
     // The silencing row; null until showQuietRow.
     ListTile* quietRow() const { return _quietRow; }
+    // Adds the row for the break screen's hold (off, gentle, firm), below the others; a tap opens
+    // the picker over the sheet. `options` must outlive the sheet.
+    void showBreakScreenRow(DesktopOptions& options);
+    ListTile* breakScreenRow() const { return _breakRow; }
     QLabel* heading() const { return _heading; }
     // The language shown on the language row: the chosen one, else the system's.
     QString languageInEffect() const;
@@ -74,6 +78,7 @@ private:
     void openDuration(Row row);
     void openThemePicker();
     void refreshQuietRow();
+    void refreshBreakRow();
 
     AppearanceController& _appearance;
     SettingsProvider& _settings;
@@ -82,6 +87,7 @@ private:
     QLabel* _heading;
     QList<ListTile*> _rows;
     ListTile* _quietRow = nullptr;
+    ListTile* _breakRow = nullptr;
     FocusQuiet* _quiet = nullptr;
     DesktopOptions* _options = nullptr;
 };
@@ -139,6 +145,30 @@ public:
 
 signals:
     void chosen(AppThemeType theme);
+
+private:
+    QList<ListTile*> _rows;
+};
+
+// A dialog's content listing the break screen's holds (off, gentle, firm); the current one
+// carries a check mark.
+class BreakScreenPicker final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kListWidth = 280;
+
+    BreakScreenPicker(BreakHold current, const AppColors& colors, const S& strings,
+                      QWidget* parent = nullptr);
+
+    static CenteredDialog* open(QWidget* host, BreakHold current, const AppColors& colors,
+                                const S& strings, std::function<void(BreakHold)> onSelected);
+
+    const QList<ListTile*>& rows() const { return _rows; }
+    // The name of a hold in the catalog's words.
+    static QString nameOf(BreakHold hold, const S& strings);
+
+signals:
+    void chosen(BreakHold hold);
 
 private:
     QList<ListTile*> _rows;

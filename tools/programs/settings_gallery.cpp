@@ -1,5 +1,6 @@
 // Renders the settings sheet, its pickers, the category sheet with its dialogs and both language
-// dialogs into PNG files (the sheet with its row for silencing the desktop, on in odd themes):
+// dialogs into PNG files (the sheet with its break-screen row and picker and its row for
+// silencing the desktop, on in odd themes):
 // every theme in English, and German, Arabic, Japanese and Hindi in one
 // theme. Usage: settings_gallery <output folder> [width height]
 
@@ -46,6 +47,7 @@ enum class View {
     FocusPicker,
     IntervalPicker,
     ThemePicker,
+    BreakScreenPicker,
     Categories,
     AddCategory,
     RemoveCategory,
@@ -58,6 +60,7 @@ constexpr std::pair<View, const char*> kViews[] = {
     {View::FocusPicker, "focus_picker"},
     {View::IntervalPicker, "interval_picker"},
     {View::ThemePicker, "theme_picker"},
+    {View::BreakScreenPicker, "break_screen_picker"},
     {View::Categories, "categories"},
     {View::AddCategory, "add_category"},
     {View::RemoveCategory, "remove_category"},
@@ -129,7 +132,8 @@ QImage render(View view, int theme, const QString& language, QSize size, const Q
     case View::Settings:
     case View::FocusPicker:
     case View::IntervalPicker:
-    case View::ThemePicker: {
+    case View::ThemePicker:
+    case View::BreakScreenPicker: {
         qb::SettingsSheet::open(&host, appearance, settings, timer, QStringLiteral("en"), {},
                                 &quiet, &options);
         wait(350);
@@ -137,7 +141,9 @@ QImage render(View view, int theme, const QString& language, QSize size, const Q
         const qb::SettingsSheet::Row rows[] = {qb::SettingsSheet::Focus, qb::SettingsSheet::Focus,
                                                qb::SettingsSheet::Interval,
                                                qb::SettingsSheet::Theme};
-        if (view != View::Settings)
+        if (view == View::BreakScreenPicker)
+            sheet->breakScreenRow()->click();
+        else if (view != View::Settings)
             sheet->row(rows[int(view)])->click();
         break;
     }

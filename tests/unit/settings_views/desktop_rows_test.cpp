@@ -1,5 +1,6 @@
-// The settings row that silences the desktop's notifications while focusing: there only where
-// the desktop can be silenced, a switch for the keyboard and for screen readers.
+// The settings rows beside the desktop: silencing the desktop's notifications while focusing
+// (there only where the desktop can be silenced, a switch for the keyboard and for screen
+// readers) and the break screen's hold (a picker of three).
 #include "platform/clock.h"
 #include "platform/do_not_disturb.h"
 #include "platform/keep_awake.h"
@@ -12,6 +13,7 @@
 #include "providers/timer_provider.h"
 #include "screens/settings_sheet.h"
 #include "widgets/kit/controls.h"
+#include "widgets/kit/modal_layer.h"
 
 #include "support/test_support.h"
 
@@ -39,7 +41,7 @@ public:
     void restoreLeftOver() override {}
 };
 
-class QuietRowTest : public ::testing::Test {
+class DesktopRowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
@@ -73,7 +75,7 @@ protected:
     std::unique_ptr<AppearanceController> appearance;
 };
 
-TEST_F(QuietRowTest, HiddenWhereTheDesktopCannotBeSilenced) {
+TEST_F(DesktopRowsTest, HiddenWhereTheDesktopCannotBeSilenced) {
     service.way = false;
     FocusQuiet quiet(*timer, *options, *prefs, service);
     auto s = sheet(quiet);
@@ -81,7 +83,7 @@ TEST_F(QuietRowTest, HiddenWhereTheDesktopCannotBeSilenced) {
     EXPECT_FALSE(s->quietRow()->isVisible());
 }
 
-TEST_F(QuietRowTest, ASwitchThatFollowsTheOptionAndSpeaksItsName) {
+TEST_F(DesktopRowsTest, ASwitchThatFollowsTheOptionAndSpeaksItsName) {
     FocusQuiet quiet(*timer, *options, *prefs, service);
     auto s = sheet(quiet);
     ListTile* row = s->quietRow();
@@ -107,6 +109,52 @@ TEST_F(QuietRowTest, ASwitchThatFollowsTheOptionAndSpeaksItsName) {
     // And a focus session that starts now is silenced.
     timer->toggleTimer();
     EXPECT_EQ(service.silences, 1);
+}
+
+TEST_F(DesktopRowsTest, TheBreakScreensRowShowsItsHoldAndItsPickerChangesIt) {
+    QWidget host;
+    host.resize(800, 700);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    FocusQuiet quiet(*timer, *options, *prefs, service);
+    quiet.start();
+    SettingsSheet::open(&host, *appearance, *settings, *timer, QStringLiteral("en"), {}, &quiet,
+                        options.get());
+    QTest::qWait(320);
+    auto* sheet = qobject_cast<SettingsSheet*>(ModalLayer::topmost(&host)->content());
+    ASSERT_NE(sheet, nullptr);
+    ListTile* row = sheet->breakScreenRow();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->accessibleName(), "Break screen, Off");
+    // Above the silencing row, below the language.
+    EXPECT_GT(row->y(), sheet->row(SettingsSheet::Language)->y());
+    EXPECT_LT(row->y(), sheet->quietRow()->y());
+
+    struct Case {
+        int pick;
+        BreakHold hold;
+        const char* shown;
+    };
+    for (const Case c : {Case{2, BreakHold::Firm, "Break screen, Firm"},
+                         Case{1, BreakHold::Gentle, "Break screen, Gentle"},
+                         Case{0, BreakHold::Off, "Break screen, Off"}}) {
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+        QTest::qWait(320);
+        auto* picker = qobject_cast<BreakScreenPicker*>(ModalLayer::topmost(&host)->content());
+        ASSERT_NE(picker, nullptr) << c.shown;
+        ASSERT_EQ(picker->rows().size(), 3);
+        // The current one is checked and has the keyboard.
+        const int current = int(options->breakScreen());
+        EXPECT_TRUE(picker->rows()[current]->isChecked()) << c.shown;
+        EXPECT_TRUE(picker->rows()[current]->hasFocus()) << c.shown;
+        QTest::mouseClick(picker->rows()[c.pick], Qt::LeftButton, {},
+                          picker->rows()[c.pick]->rect().center());
+        QTest::qWait(320);
+        EXPECT_EQ(options->breakScreen(), c.hold);
+        EXPECT_EQ(row->accessibleName(), c.shown);
+    }
+    // Off again: nothing of it is left in the file.
+    EXPECT_FALSE(prefs->getString(QStringLiteral("breakScreen")).has_value());
 }
 
 } // namespace
