@@ -149,6 +149,12 @@
     PLAIN(trayQuit)                                                                                \
     PLAIN(trayKeepRunning)                                                                         \
     PLAIN(trayNotify)                                                                              \
+    PLAIN(silenceWhileFocusing)                                                                    \
+    PLAIN(breakScreenHoldEscape)                                                                   \
+    PLAIN(breakScreen)                                                                             \
+    PLAIN(breakScreenOff)                                                                          \
+    PLAIN(breakScreenGentle)                                                                       \
+    PLAIN(breakScreenFirm)                                                                         \
     PLAIN(trayFocus)                                                                               \
     PLAIN(trayBreak)                                                                               \
     PLAIN(trayPaused)                                                                              \

@@ -13,6 +13,8 @@ struct Notice {
     QString body;
     QString actionLabel;
     QString secondActionLabel = {}; // empty: no second action
+    // Shown even by a desktop that holds back the others (do not disturb).
+    bool urgent = false;
 };
 
 // Shows the program's notification; a new one replaces the one before instead of piling up.

@@ -34,8 +34,11 @@ void DBusNotifier::show(const Notice& notice) {
                 << notice.actionLabel;
     if (!notice.secondActionLabel.isEmpty())
         actions << QStringLiteral("more") << notice.secondActionLabel;
-    const QVariantMap hints{{QStringLiteral("desktop-entry"), _appId},
-                            {QStringLiteral("category"), QStringLiteral("presence")}};
+    QVariantMap hints{{QStringLiteral("desktop-entry"), _appId},
+                      {QStringLiteral("category"), QStringLiteral("presence")}};
+    // Critical: GNOME and KDE show it while they hold back the rest.
+    if (notice.urgent)
+        hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(2)));
     call << _appName << _lastId << _appId << notice.title << notice.body << actions << hints
          << qint32(-1);
     // Never wait on the bus: the id of the new notification arrives when it arrives.

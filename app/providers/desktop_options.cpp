@@ -31,6 +31,31 @@ bool DesktopOptions::notificationMoreTime() const {
 void DesktopOptions::setNotificationMoreTime(bool on) {
     set(kNotificationMoreTimeKey, on);
 }
+bool DesktopOptions::silenceWhileFocusing() const {
+    return get(kSilenceWhileFocusingKey, false);
+}
+void DesktopOptions::setSilenceWhileFocusing(bool on) {
+    set(kSilenceWhileFocusingKey, on);
+}
+BreakHold DesktopOptions::breakScreen() const {
+    const QString v = _prefs.getString(QString::fromLatin1(kBreakScreenKey)).value_or(QString());
+    if (v == QLatin1String("gentle"))
+        return BreakHold::Gentle;
+    if (v == QLatin1String("firm"))
+        return BreakHold::Firm;
+    return BreakHold::Off;
+}
+void DesktopOptions::setBreakScreen(BreakHold hold) {
+    if (hold == breakScreen())
+        return;
+    const QString key = QString::fromLatin1(kBreakScreenKey);
+    if (hold == BreakHold::Off)
+        _prefs.remove(key);
+    else
+        _prefs.setString(key, hold == BreakHold::Firm ? QStringLiteral("firm")
+                                                      : QStringLiteral("gentle"));
+    emit changed();
+}
 void DesktopOptions::setKeepRunningInTray(bool on) {
     set(kKeepRunningInTrayKey, on);
 }

@@ -6,12 +6,23 @@
 
 namespace qb {
 
+// How firmly the break screen holds the user in a break ("breakScreen": "off", "gentle",
+// "firm"; anything else is off).
+enum class BreakHold {
+    Off,
+    // Escape or "Skip break" closes it at once.
+    Gentle,
+    // "Skip break" shows after a while; holding Escape for a few seconds always closes it.
+    Firm,
+};
+
 // The user's choices for living beside the desktop: the tray indicator ("trayIcon", on unless
 // turned off), closing the window into the tray ("keepRunningInTray", off unless turned on, so
 // closing ends the program as it always has) and the notification at a session's end
-// ("notifications", on unless turned off), and whether that notification offers more time
-// beside its action ("notificationMoreTime", off unless turned on). Emits changed() after each
-// change.
+// ("notifications", on unless turned off), whether that notification offers more time beside
+// its action ("notificationMoreTime", off unless turned on), silencing the desktop's
+// notifications while focusing ("silenceWhileFocusing", off unless turned on) and the break
+// screen ("breakScreen", off unless set). Emits changed() after each change.
 class DesktopOptions final : public QObject {
     Q_OBJECT
 public:
@@ -19,6 +30,8 @@ public:
     static constexpr const char* kKeepRunningInTrayKey = "keepRunningInTray";
     static constexpr const char* kNotificationsKey = "notifications";
     static constexpr const char* kNotificationMoreTimeKey = "notificationMoreTime";
+    static constexpr const char* kSilenceWhileFocusingKey = "silenceWhileFocusing";
+    static constexpr const char* kBreakScreenKey = "breakScreen";
 
     explicit DesktopOptions(PreferenceStore& prefs, QObject* parent = nullptr);
 
@@ -26,9 +39,13 @@ public:
     bool keepRunningInTray() const;
     bool notifications() const;
     bool notificationMoreTime() const;
+    bool silenceWhileFocusing() const;
+    BreakHold breakScreen() const;
     void setKeepRunningInTray(bool on);
     void setNotifications(bool on);
     void setNotificationMoreTime(bool on);
+    void setSilenceWhileFocusing(bool on);
+    void setBreakScreen(BreakHold hold);
 
 signals:
     void changed();

@@ -13,6 +13,7 @@ SessionNotices::SessionNotices(TimerProvider& timer, AppearanceController& appea
         if (_options.notificationMoreTime())
             notice.secondActionLabel =
                 _appearance.strings().moreMinutes(TimerProvider::kMoreTimeMinutes);
+        notice.urgent = !wasBreak && silencesFocus && silencesFocus();
         _notifier.show(notice);
     });
     // The action starts what comes next, unless it was started meanwhile.

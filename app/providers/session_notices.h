@@ -29,6 +29,10 @@ public:
 
     // Whether the window is shown and has the focus; set by the views (nobody looks until then).
     std::function<bool()> userIsLooking;
+    // Whether the desktop is silenced while focusing (set by the root): the end of focus is
+    // then announced as urgent, which a silenced desktop still shows, as the desktop may not
+    // have its banners back yet when it comes.
+    std::function<bool()> silencesFocus;
 
     // The notice for the session that just ended, from the timer's state after the switch.
     static Notice noticeFor(const TimerProvider& timer, const S& strings, bool wasBreak);

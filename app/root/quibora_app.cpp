@@ -27,6 +27,8 @@ QuiboraApp::QuiboraApp(AppEnvironment env, QObject* parent)
         _env.filePicker = std::make_unique<NoFilePicker>();
     if (!_env.notifier)
         _env.notifier = std::make_unique<NullNotifier>();
+    if (!_env.doNotDisturb)
+        _env.doNotDisturb = std::make_unique<NullDoNotDisturb>();
     if (!_env.sleepMonitor)
         _env.sleepMonitor = std::make_unique<NullSleepMonitor>();
     // Back from a suspend: a session whose end passed finishes now, once, and "today" moves on
@@ -62,6 +64,8 @@ QuiboraApp::~QuiboraApp() {
     // Stores go in reverse order of creation; the preference store last, so it can flush.
     // The prompts first: they hold on to the preference store and the opener.
     _remoteControl.reset();
+    // The desktop gets its notifications back before anything else ends.
+    _focusQuiet.reset();
     _sessionNotices.reset();
     _desktopOptions.reset();
     _ratingPrompt.reset();
@@ -197,6 +201,17 @@ DesktopOptions& QuiboraApp::desktopOptions() {
     if (!_desktopOptions)
         _desktopOptions = std::make_unique<DesktopOptions>(prefs());
     return *_desktopOptions;
+}
+
+FocusQuiet& QuiboraApp::focusQuiet() {
+    if (!_focusQuiet) {
+        _focusQuiet =
+            std::make_unique<FocusQuiet>(timer(), desktopOptions(), prefs(), *_env.doNotDisturb);
+        sessionNotices().silencesFocus = [this] {
+            return _focusQuiet->available() && desktopOptions().silenceWhileFocusing();
+        };
+    }
+    return *_focusQuiet;
 }
 
 SessionNotices& QuiboraApp::sessionNotices() {

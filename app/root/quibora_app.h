@@ -6,6 +6,7 @@
 #include "platform/audio_player.h"
 #include "platform/clock.h"
 #include "platform/desktop_motion.h"
+#include "platform/do_not_disturb.h"
 #include "platform/file_picker.h"
 #include "platform/keep_awake.h"
 #include "platform/logger.h"
@@ -19,6 +20,7 @@
 #include "providers/appearance_controller.h"
 #include "providers/audio_provider.h"
 #include "providers/desktop_options.h"
+#include "providers/focus_quiet.h"
 #include "providers/history_provider.h"
 #include "providers/motion_provider.h"
 #include "providers/preference_store.h"
@@ -71,6 +73,9 @@ struct AppEnvironment {
     std::unique_ptr<Notifier> notifier;
     // Wakes from a suspend; never, when not given.
     std::unique_ptr<SleepMonitor> sleepMonitor;
+    // Holds back the desktop's notifications while focusing (when asked to); nowhere, when not
+    // given.
+    std::unique_ptr<DoNotDisturb> doNotDisturb;
     // The program's door for requests from outside (owned by the entry point, which claims it
     // before the root exists); without it nothing outside can steer the timer.
     SingleInstance* instance = nullptr;
@@ -105,6 +110,7 @@ public:
     // session's end, and the commands from outside (the tray menu and other programs).
     DesktopOptions& desktopOptions();
     SessionNotices& sessionNotices();
+    FocusQuiet& focusQuiet();
     RemoteControl& remoteControl();
     StoreReviewService& storeReview();
     UrlOpener& urlOpener();
@@ -151,6 +157,7 @@ private:
     std::unique_ptr<RatingPrompt> _ratingPrompt;
     std::unique_ptr<DesktopOptions> _desktopOptions;
     std::unique_ptr<SessionNotices> _sessionNotices;
+    std::unique_ptr<FocusQuiet> _focusQuiet;
     std::unique_ptr<NullSingleInstance> _noInstance;
     std::unique_ptr<RemoteControl> _remoteControl;
 };

@@ -53,6 +53,7 @@ AppRoot::AppRoot(QuiboraApp& app, WindowManager& windowManager, DisplayEnumerato
         new TimerScreen(TimerScreen::Stores::of(_app), _app.logo(), windowManager, displays, this);
     if (_app.environment().systemLanguages)
         _screen->setSystemLanguages(_app.environment().systemLanguages);
+    _screen->setFocusQuiet(_app.focusQuiet(), _app.desktopOptions());
     layout->addWidget(_screen);
     trace.mark("timer screen built");
     setFocusProxy(_screen);
@@ -61,6 +62,7 @@ AppRoot::AppRoot(QuiboraApp& app, WindowManager& windowManager, DisplayEnumerato
 }
 
 AppRoot::~AppRoot() {
+    _breakCover.reset();
     if (_firstFrameDone)
         _app.sessionNotices().userIsLooking = nullptr;
     QApplication::setFont(_baseFont);
@@ -77,6 +79,11 @@ void AppRoot::afterFirstFrame() {
     _app.screenLock().start();
     _app.sleepMonitor().start();
     _app.remoteControl();
+    _app.focusQuiet().start();
+    _breakCover = std::make_unique<BreakCover>(
+        _app.appearance(), _app.timer(), [this] { return _app.desktopOptions().breakScreen(); },
+        [this] { return _app.settings().focusDuration(); },
+        [this] { _app.remoteControl().run(RemoteCommand::skip); });
     // A notification is for a user who is not looking at the window.
     _app.sessionNotices().userIsLooking = [this] {
         const QWidget* w = window();

@@ -4,6 +4,7 @@
 #include "platform/window_manager.h"
 #include "platform/window_sight.h"
 #include "root/quibora_app.h"
+#include "screens/break_screen.h"
 
 #include <QFont>
 #include <QWidget>
@@ -44,6 +45,8 @@ private:
     QFont _baseFont;
     TimerScreen* _screen;
     std::unique_ptr<WindowSight> _sight;
+    // The break screen on every screen during a break (when "breakScreen" asks for it).
+    std::unique_ptr<BreakCover> _breakCover;
     bool _firstFrameDone = false;
 };
 

@@ -3,6 +3,8 @@
 #include "l10n/l10n_helper.h"
 #include "l10n/language_names.h"
 #include "providers/appearance_controller.h"
+#include "providers/desktop_options.h"
+#include "providers/focus_quiet.h"
 #include "providers/settings_provider.h"
 #include "providers/timer_provider.h"
 #include "widgets/kit/controls.h"
@@ -162,8 +164,77 @@ void SettingsSheet::refresh() {
                              rgba(on ? colors.accent : colors.textDim), kSwitchPx);
         describeRow(row);
     }
+    refreshQuietRow();
+    refreshBreakRow();
     if (ModalLayer* layer = ModalLayer::enclosing(this))
         layer->setBackground(colors.surface);
+}
+
+void SettingsSheet::showQuietRow(FocusQuiet& quiet, DesktopOptions& options) {
+    if (_quietRow)
+        return;
+    _quiet = &quiet;
+    _options = &options;
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    _quietRow = new ListTile(QString(), _appearance.colors(), this);
+    _quietRow->setTitlePixelSize(kRowPx);
+    // A switch for screen readers: its state is read with its name.
+    _quietRow->setCheckable(true);
+    // Below the language row, before the bottom space.
+    column->insertWidget(column->count() - 1, _quietRow);
+    connect(_quietRow, &ListTile::clicked, this,
+            [this] { _options->setSilenceWhileFocusing(!_options->silenceWhileFocusing()); });
+    connect(&options, &DesktopOptions::changed, this, &SettingsSheet::refreshQuietRow);
+    connect(&quiet, &FocusQuiet::availabilityChanged, this, &SettingsSheet::refreshQuietRow);
+    refreshQuietRow();
+    quiet.lookForWay();
+}
+
+void SettingsSheet::refreshQuietRow() {
+    if (!_quietRow)
+        return;
+    const AppColors& colors = _appearance.colors();
+    const bool on = _options->silenceWhileFocusing();
+    _quietRow->setColors(colors);
+    _quietRow->setTitle(_appearance.strings().silenceWhileFocusing());
+    _quietRow->setTrailingIcon(on ? Icons::checkBox : Icons::checkBoxOutlineBlank,
+                               on ? rgba(colors.accent) : rgba(colors.textDim));
+    _quietRow->setChecked(on);
+    _quietRow->setAccessibleName(_quietRow->title());
+    // A desktop that cannot be silenced has no such choice.
+    _quietRow->setVisible(_quiet->available());
+}
+
+void SettingsSheet::showBreakScreenRow(DesktopOptions& options) {
+    if (_breakRow)
+        return;
+    _options = &options;
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    _breakRow = new ListTile(QString(), _appearance.colors(), this);
+    _breakRow->setTitlePixelSize(kRowPx);
+    _breakRow->setChevron(true);
+    column->insertWidget(column->count() - 1, _breakRow);
+    connect(_breakRow, &ListTile::clicked, this, [this] {
+        QWidget* host = layerHost(this);
+        if (!host)
+            return;
+        DesktopOptions* store = _options;
+        BreakScreenPicker::open(host, store->breakScreen(), _appearance.colors(),
+                                _appearance.strings(),
+                                [store](BreakHold hold) { store->setBreakScreen(hold); });
+    });
+    connect(&options, &DesktopOptions::changed, this, &SettingsSheet::refreshBreakRow);
+    refreshBreakRow();
+}
+
+void SettingsSheet::refreshBreakRow() {
+    if (!_breakRow)
+        return;
+    const S& s = _appearance.strings();
+    _breakRow->setColors(_appearance.colors());
+    _breakRow->setTitle(s.breakScreen());
+    _breakRow->setValue(BreakScreenPicker::nameOf(_options->breakScreen(), s));
+    describeRow(_breakRow);
 }
 
 void SettingsSheet::openDuration(Row row) {
@@ -231,8 +302,13 @@ void SettingsSheet::openThemePicker() {
 BottomSheet* SettingsSheet::open(QWidget* host, AppearanceController& appearance,
                                  SettingsProvider& settings, TimerProvider& timer,
                                  const QString& systemLanguage,
-                                 std::function<void(const AppColors&)> languageRequested) {
+                                 std::function<void(const AppColors&)> languageRequested,
+                                 FocusQuiet* quiet, DesktopOptions* options) {
     auto* content = new SettingsSheet(appearance, settings, timer, systemLanguage);
+    if (options)
+        content->showBreakScreenRow(*options);
+    if (quiet && options)
+        content->showQuietRow(*quiet, *options);
     auto* sheet = new BottomSheet(host, content, appearance.colors().surface);
     sheet->setCornerRadius(BottomSheet::kDefaultRadius);
     sheet->setMaxHeightFraction(0.9);
@@ -310,6 +386,62 @@ CenteredDialog* DurationPicker::open(QWidget* host, const QString& title, int cu
         dialog->dismiss();
         onSelected(value);
     });
+    return dialog;
+}
+
+// --- the break screen's picker
+
+BreakScreenPicker::BreakScreenPicker(BreakHold current, const AppColors& colors, const S& strings,
+                                     QWidget* parent)
+    : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(0);
+    column->addWidget(dialogTitle(strings.breakScreen(), colors));
+    column->addSpacing(16);
+    for (const BreakHold hold : {BreakHold::Off, BreakHold::Gentle, BreakHold::Firm}) {
+        auto* row = new ListTile(nameOf(hold, strings), colors, this);
+        row->setContentPadding(QMargins(12, 12, 12, 12));
+        row->setCornerRadius(12);
+        row->setFixedWidth(kListWidth);
+        if (hold == current) {
+            row->setTrailingIcon(Icons::check, rgba(colors.accent));
+            // Read out as "checked" by screen readers.
+            row->setCheckable(true);
+            row->setChecked(true);
+        }
+        connect(row, &ListTile::clicked, this, [this, hold] { emit chosen(hold); });
+        column->addWidget(row);
+        _rows.append(row);
+    }
+    moveFocusWithArrows(this);
+}
+
+QString BreakScreenPicker::nameOf(BreakHold hold, const S& strings) {
+    switch (hold) {
+    case BreakHold::Gentle:
+        return strings.breakScreenGentle();
+    case BreakHold::Firm:
+        return strings.breakScreenFirm();
+    case BreakHold::Off:
+        break;
+    }
+    return strings.breakScreenOff();
+}
+
+CenteredDialog* BreakScreenPicker::open(QWidget* host, BreakHold current, const AppColors& colors,
+                                        const S& strings,
+                                        std::function<void(BreakHold)> onSelected) {
+    auto* content = new BreakScreenPicker(current, colors, strings);
+    CenteredDialog* dialog = openDialog(host, content, colors, kListWidth + 48);
+    connect(content, &BreakScreenPicker::chosen, dialog, [dialog, onSelected](BreakHold hold) {
+        dialog->dismiss();
+        onSelected(hold);
+    });
+    for (ListTile* row : content->rows()) {
+        if (row->isChecked())
+            row->setFocus();
+    }
     return dialog;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "picker_rules.h"
+#include "providers/desktop_options.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/view_support.h"
 
@@ -17,6 +18,7 @@ namespace qb {
 
 class AppearanceController;
 class BottomSheet;
+class FocusQuiet;
 class CenteredDialog;
 class FilledButton;
 class ListTile;
@@ -48,13 +50,26 @@ public:
 
     // Opens the sheet over the host (the screen) as a bottom sheet. A tap on the language row
     // closes it and then calls languageRequested with the palette the sheet was drawn with.
+    // With `quiet` and `options`, the sheet also has the row for silencing the desktop's
+    // notifications while focusing (see showQuietRow).
     static BottomSheet* open(QWidget* host, AppearanceController& appearance,
                              SettingsProvider& settings, TimerProvider& timer,
                              const QString& systemLanguage,
-                             std::function<void(const AppColors&)> languageRequested);
+                             std::function<void(const AppColors&)> languageRequested,
+                             FocusQuiet* quiet = nullptr, DesktopOptions* options = nullptr);
+
+    // Adds the row that switches "Silence notifications while focusing", below the others and
+    // shown only while the desktop can be silenced. Both must outlive the sheet.
+    void showQuietRow(FocusQuiet& quiet, DesktopOptions& options);
 
     ListTile* row(Row row) const { return _rows[row]; }
     ListTile* switchRow(Switch which) const { return _switches[which]; }
+    // The silencing row; null until showQuietRow.
+    ListTile* quietRow() const { return _quietRow; }
+    // Adds the row for the break screen's hold (off, gentle, firm), below the others; a tap opens
+    // the picker over the sheet. `options` must outlive the sheet.
+    void showBreakScreenRow(DesktopOptions& options);
+    ListTile* breakScreenRow() const { return _breakRow; }
     QLabel* heading() const { return _heading; }
     // The language shown on the language row: the chosen one, else the system's.
     QString languageInEffect() const;
@@ -66,6 +81,8 @@ private:
     void refresh();
     void openDuration(Row row);
     void openThemePicker();
+    void refreshQuietRow();
+    void refreshBreakRow();
 
     AppearanceController& _appearance;
     SettingsProvider& _settings;
@@ -74,6 +91,10 @@ private:
     QLabel* _heading;
     QList<ListTile*> _rows;
     QList<ListTile*> _switches;
+    ListTile* _quietRow = nullptr;
+    ListTile* _breakRow = nullptr;
+    FocusQuiet* _quiet = nullptr;
+    DesktopOptions* _options = nullptr;
 };
 
 // A dialog's content for choosing a number: quick choices, a free-entry field and a Set button.
@@ -129,6 +150,30 @@ public:
 
 signals:
     void chosen(AppThemeType theme);
+
+private:
+    QList<ListTile*> _rows;
+};
+
+// A dialog's content listing the break screen's holds (off, gentle, firm); the current one
+// carries a check mark.
+class BreakScreenPicker final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kListWidth = 280;
+
+    BreakScreenPicker(BreakHold current, const AppColors& colors, const S& strings,
+                      QWidget* parent = nullptr);
+
+    static CenteredDialog* open(QWidget* host, BreakHold current, const AppColors& colors,
+                                const S& strings, std::function<void(BreakHold)> onSelected);
+
+    const QList<ListTile*>& rows() const { return _rows; }
+    // The name of a hold in the catalog's words.
+    static QString nameOf(BreakHold hold, const S& strings);
+
+signals:
+    void chosen(BreakHold hold);
 
 private:
     QList<ListTile*> _rows;

@@ -29,6 +29,8 @@ class QuiboraApp;
 class CaptionButtons;
 class CategoryChip;
 class CenteredDialog;
+class DesktopOptions;
+class FocusQuiet;
 class CrossFadeSlot;
 class IconButton;
 class PomodoroCounter;
@@ -95,6 +97,9 @@ public:
     // set): the first-launch question starts on the first of them, and the settings show it
     // while no language is chosen.
     void setSystemLanguages(std::function<QStringList()> systemLanguages);
+    // The silencing of the desktop's notifications while focusing, offered in the settings
+    // sheet; none unless set. Both must outlive the screen.
+    void setFocusQuiet(FocusQuiet& quiet, DesktopOptions& options);
 
     // Side of the mascot square for a window height.
     static int mascotSide(int windowHeight);
@@ -200,6 +205,8 @@ private:
 
     AppearanceController& _appearance;
     std::function<QStringList()> _systemLanguages;
+    FocusQuiet* _quiet = nullptr;
+    DesktopOptions* _desktopOptions = nullptr;
     TimerProvider& _timer;
     SettingsProvider& _settings;
     HistoryProvider& _history;

@@ -25,9 +25,15 @@ BottomSheet* TimerScreen::openSheet(QWidget* content, bool fullHeight) {
 }
 
 void TimerScreen::_showSettingsSheet() {
-    SettingsSheet::open(this, _appearance, _settings, _timer,
-                        systemLanguageCode(_systemLanguages()),
-                        [this](const AppColors& colors) { _showLanguagePickerDialog(colors); });
+    SettingsSheet::open(
+        this, _appearance, _settings, _timer, systemLanguageCode(_systemLanguages()),
+        [this](const AppColors& colors) { _showLanguagePickerDialog(colors); }, _quiet,
+        _desktopOptions);
+}
+
+void TimerScreen::setFocusQuiet(FocusQuiet& quiet, DesktopOptions& options) {
+    _quiet = &quiet;
+    _desktopOptions = &options;
 }
 
 void TimerScreen::_showLanguagePickerDialog(const AppColors& colors) {

@@ -10,7 +10,8 @@ org.example.StandIn.Sleep(b) makes it announce PrepareForSleep(b).
 
 The extra interface org.example.StandIn lets a test make the notification server report that
 the user chose an action (InvokeAction(id, key)), as a real server does when a button is
-clicked: the signal must come from the owner of org.freedesktop.Notifications."""
+clicked: the signal must come from the owner of org.freedesktop.Notifications. With --inhibit the
+server also offers Inhibit and UnInhibit (as KDE's does), each call logged with its cookie."""
 import json
 import sys
 
@@ -44,6 +45,7 @@ NOTIFICATIONS = """
       <arg type="s" direction="out"/><arg type="s" direction="out"/>
     </method>
     <method name="CloseNotification"><arg type="u" direction="in"/></method>
+    INHIBIT
     <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
     <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
   </interface>
@@ -51,6 +53,13 @@ NOTIFICATIONS = """
     <method name="InvokeAction"><arg type="u" direction="in"/><arg type="s" direction="in"/></method>
   </interface>
 </node>"""
+
+
+INHIBIT = """<method name="Inhibit">
+      <arg type="s" direction="in"/><arg type="s" direction="in"/>
+      <arg type="a{sv}" direction="in"/><arg type="u" direction="out"/>
+    </method>
+    <method name="UnInhibit"><arg type="u" direction="in"/></method>"""
 
 
 LOGIND = """
@@ -92,6 +101,7 @@ def main():
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
     items = []
     next_id = [40]
+    next_cookie = [100]
 
     def record(**entry):
         log.write(json.dumps(entry) + "\n")
@@ -124,6 +134,14 @@ def main():
             invocation.return_value(GLib.Variant("(as)", (["actions", "body"],)))
         elif method == "GetServerInformation":
             invocation.return_value(GLib.Variant("(ssss)", ("stand-in", "test", "1", "1.2")))
+        elif method == "Inhibit":
+            app, reason, hints = args
+            next_cookie[0] += 1
+            record(call="Inhibit", app=app, reason=reason, cookie=next_cookie[0], sender=sender)
+            invocation.return_value(GLib.Variant("(u)", (next_cookie[0],)))
+        elif method == "UnInhibit":
+            record(call="UnInhibit", cookie=args[0], sender=sender)
+            invocation.return_value(None)
         elif method == "InvokeAction":
             conn.emit_signal(None, "/org/freedesktop/Notifications",
                              "org.freedesktop.Notifications", "ActionInvoked",
@@ -132,7 +150,8 @@ def main():
         else:
             invocation.return_value(None)
 
-    node = Gio.DBusNodeInfo.new_for_xml(NOTIFICATIONS)
+    inhibit = INHIBIT if "--inhibit" in sys.argv else ""
+    node = Gio.DBusNodeInfo.new_for_xml(NOTIFICATIONS.replace("INHIBIT", inhibit))
     for iface in node.interfaces:
         bus.register_object("/org/freedesktop/Notifications", iface, notifications_call,
                             None, None)

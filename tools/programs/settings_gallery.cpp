@@ -1,12 +1,17 @@
 // Renders the settings sheet, its pickers, the category sheet with its dialogs and both language
-// dialogs into PNG files: every theme in English, and German, Arabic, Japanese and Hindi in one
+// dialogs into PNG files (the sheet with its break-screen row and picker and its row for
+// silencing the desktop, on in odd themes):
+// every theme in English, and German, Arabic, Japanese and Hindi in one
 // theme. Usage: settings_gallery <output folder> [width height]
 
 #include "l10n/language_fonts.h"
 #include "platform/clock.h"
+#include "platform/do_not_disturb.h"
 #include "platform/keep_awake.h"
 #include "platform/logger.h"
 #include "providers/appearance_controller.h"
+#include "providers/desktop_options.h"
+#include "providers/focus_quiet.h"
 #include "providers/preference_store.h"
 #include "providers/settings_provider.h"
 #include "providers/timer_provider.h"
@@ -42,6 +47,7 @@ enum class View {
     FocusPicker,
     IntervalPicker,
     ThemePicker,
+    BreakScreenPicker,
     Categories,
     AddCategory,
     RemoveCategory,
@@ -54,6 +60,7 @@ constexpr std::pair<View, const char*> kViews[] = {
     {View::FocusPicker, "focus_picker"},
     {View::IntervalPicker, "interval_picker"},
     {View::ThemePicker, "theme_picker"},
+    {View::BreakScreenPicker, "break_screen_picker"},
     {View::Categories, "categories"},
     {View::AddCategory, "add_category"},
     {View::RemoveCategory, "remove_category"},
@@ -62,6 +69,17 @@ constexpr std::pair<View, const char*> kViews[] = {
 };
 
 using gallery::wait;
+
+// A desktop that can be silenced, so the sheet shows its silencing row.
+class GalleryQuiet final : public qb::DoNotDisturb {
+public:
+    void start() override { emit ready(); }
+    bool available() const override { return true; }
+    void silence() override {}
+    void restore() override {}
+    void restoreNow() override {}
+    void restoreLeftOver() override {}
+};
 
 // Stands in for the timer screen: the palette's background.
 class Backdrop final : public QWidget {
@@ -89,6 +107,12 @@ QImage render(View view, int theme, const QString& language, QSize size, const Q
     prefs.setBool(QStringLiteral("Study_autoStartBreaks"), true);
     qb::SettingsProvider settings(prefs, [] { return QStringLiteral("en"); });
     qb::TimerProvider timer(prefs, clock, keepAwake);
+    qb::DesktopOptions options(prefs);
+    GalleryQuiet quietService;
+    qb::FocusQuiet quiet(timer, options, prefs, quietService);
+    quiet.start();
+    // Switched on in every other theme, to show both states.
+    options.setSilenceWhileFocusing(theme % 2 == 1);
     wait(20);
     // A user's category, one with a very long name, and one with a line break.
     settings.addCategory(QStringLiteral("Yoga"));
@@ -110,14 +134,18 @@ QImage render(View view, int theme, const QString& language, QSize size, const Q
     case View::Settings:
     case View::FocusPicker:
     case View::IntervalPicker:
-    case View::ThemePicker: {
-        qb::SettingsSheet::open(&host, appearance, settings, timer, QStringLiteral("en"), {});
+    case View::ThemePicker:
+    case View::BreakScreenPicker: {
+        qb::SettingsSheet::open(&host, appearance, settings, timer, QStringLiteral("en"), {},
+                                &quiet, &options);
         wait(350);
         auto* sheet = qobject_cast<qb::SettingsSheet*>(qb::ModalLayer::topmost(&host)->content());
         const qb::SettingsSheet::Row rows[] = {qb::SettingsSheet::Focus, qb::SettingsSheet::Focus,
                                                qb::SettingsSheet::Interval,
                                                qb::SettingsSheet::Theme};
-        if (view != View::Settings)
+        if (view == View::BreakScreenPicker)
+            sheet->breakScreenRow()->click();
+        else if (view != View::Settings)
             sheet->row(rows[int(view)])->click();
         break;
     }
