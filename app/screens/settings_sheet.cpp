@@ -40,6 +40,18 @@ void describeRow(ListTile* row) {
         row->value().isEmpty() ? row->title() : row->title() + QStringLiteral(", ") + row->value());
 }
 
+// A row that turns something on or off shows a switch. It is drawn larger than a chevron, so
+// the row keeps the height of the others (the script's line, at least the chevron's 24 px, with
+// the padding) by less padding.
+void showSwitch(ListTile* row, bool on, const AppColors& colors) {
+    const int line = QFontMetrics(kitFont(kRowPx)).height();
+    const int pad =
+        std::max(0, (std::max(line, 24) + 2 * kRowPadding - std::max(line, kSwitchPx)) / 2);
+    row->setContentPadding(QMargins(0, pad, 0, pad));
+    row->setTrailingIcon(on ? Icons::toggleOn : Icons::toggleOff,
+                         rgba(on ? colors.accent : colors.textDim), kSwitchPx, true);
+}
+
 // A scrolling list of a fixed size on the dialog's own colour.
 QScrollArea* fixedList(QWidget* rows, int width, int height) {
     QScrollArea* scroll = makeScrollList(rows);
@@ -144,14 +156,8 @@ void SettingsSheet::refresh() {
         {s.autoStartBreaks(), _settings.autoStartBreaks()},
         {s.autoStartFocus(), _settings.autoStartFocus()},
     };
-    // The switch is drawn larger than a chevron: a switch row keeps the height of the others
-    // (the script's line, at least the chevron's 24 px, with the padding) by less padding.
-    const int line = QFontMetrics(kitFont(kRowPx)).height();
-    const int pad =
-        std::max(0, (std::max(line, 24) + 2 * kRowPadding - std::max(line, kSwitchPx)) / 2);
     for (int w = 0; w < SwitchCount; ++w) {
         ListTile* row = _switches[w];
-        row->setContentPadding(QMargins(0, pad, 0, pad));
         const auto& [title, on] = switches[w];
         row->setColors(colors);
         row->setTitle(title);
@@ -160,8 +166,7 @@ void SettingsSheet::refresh() {
             const QSignalBlocker quiet(row);
             row->setChecked(on);
         }
-        row->setTrailingIcon(on ? Icons::toggleOn : Icons::toggleOff,
-                             rgba(on ? colors.accent : colors.textDim), kSwitchPx);
+        showSwitch(row, on, colors);
         describeRow(row);
     }
     refreshQuietRow();
@@ -197,8 +202,7 @@ void SettingsSheet::refreshQuietRow() {
     const bool on = _options->silenceWhileFocusing();
     _quietRow->setColors(colors);
     _quietRow->setTitle(_appearance.strings().silenceWhileFocusing());
-    _quietRow->setTrailingIcon(on ? Icons::checkBox : Icons::checkBoxOutlineBlank,
-                               on ? rgba(colors.accent) : rgba(colors.textDim));
+    showSwitch(_quietRow, on, colors);
     _quietRow->setChecked(on);
     _quietRow->setAccessibleName(_quietRow->title());
     // A desktop that cannot be silenced has no such choice.

@@ -58,7 +58,7 @@ public:
                              std::function<void(const AppColors&)> languageRequested,
                              FocusQuiet* quiet = nullptr, DesktopOptions* options = nullptr);
 
-    // Adds the row that switches "Silence notifications while focusing", below the others and
+    // Adds the row that switches "Silence Notifications While Focusing", below the others and
     // shown only while the desktop can be silenced. Both must outlive the sheet.
     void showQuietRow(FocusQuiet& quiet, DesktopOptions& options);
 

@@ -493,10 +493,11 @@ void ListTile::setChevron(bool shown) {
     update();
 }
 
-void ListTile::setTrailingIcon(char32_t glyph, const QColor& color, int size) {
+void ListTile::setTrailingIcon(char32_t glyph, const QColor& color, int size, bool mirrored) {
     _trailing = glyph;
     _trailingColor = color;
     _trailingSize = size;
+    _trailingMirrored = mirrored;
     updateGeometry();
     update();
 }
@@ -631,7 +632,16 @@ qreal ListTile::paintRowEnd(QPainter& p, const QRectF& content) const {
     if (_trailing) {
         const QRectF box(end - _trailingSize, content.center().y() - _trailingSize / 2.0,
                          _trailingSize, _trailingSize);
-        paintIcon(p, visual(box), _trailing, _trailingSize, _trailingColor);
+        const QRectF at = visual(box);
+        if (_trailingMirrored && dir == Qt::RightToLeft) {
+            p.save();
+            p.translate(at.center().x() * 2, 0);
+            p.scale(-1, 1);
+            paintIcon(p, at, _trailing, _trailingSize, _trailingColor);
+            p.restore();
+        } else {
+            paintIcon(p, at, _trailing, _trailingSize, _trailingColor);
+        }
         end = box.left() - kGap;
     }
     if (!_value.isEmpty()) {

@@ -208,8 +208,9 @@ public:
     void setValue(const QString& value);
     QString value() const { return _value; }
     void setChevron(bool shown);
-    // A glyph at the end of the row; 0 for none.
-    void setTrailingIcon(char32_t glyph, const QColor& color, int size = 24);
+    // A glyph at the end of the row; 0 for none. A glyph that points (a switch's knob) is
+    // `mirrored` in right-to-left text.
+    void setTrailingIcon(char32_t glyph, const QColor& color, int size = 24, bool mirrored = false);
     // A glyph at the start of the row; 0 for none.
     void setLeadingIcon(char32_t glyph, const QColor& color, int size = 24);
     // Anything else at the start of the row (a flag, a colour dot), painted into a box of size.
@@ -253,6 +254,7 @@ private:
     char32_t _trailing = 0;
     QColor _trailingColor;
     int _trailingSize = 24;
+    bool _trailingMirrored = false;
     QSizeF _leadingSize;
     LeadingPainter _leading;
     int _leadingGap = 16;

@@ -88,7 +88,7 @@ TEST_F(DesktopRowsTest, ASwitchThatFollowsTheOptionAndSpeaksItsName) {
     auto s = sheet(quiet);
     ListTile* row = s->quietRow();
     ASSERT_TRUE(row->isVisible());
-    EXPECT_EQ(row->accessibleName(), "Silence notifications while focusing");
+    EXPECT_EQ(row->accessibleName(), "Silence Notifications While Focusing");
     EXPECT_TRUE(row->isCheckable());
     EXPECT_FALSE(row->isChecked());
     // Below the language row.
@@ -125,7 +125,7 @@ TEST_F(DesktopRowsTest, TheBreakScreensRowShowsItsHoldAndItsPickerChangesIt) {
     ASSERT_NE(sheet, nullptr);
     ListTile* row = sheet->breakScreenRow();
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->accessibleName(), "Break screen, Off");
+    EXPECT_EQ(row->accessibleName(), "Break Screen, Off");
     // Above the silencing row, below the language.
     EXPECT_GT(row->y(), sheet->row(SettingsSheet::Language)->y());
     EXPECT_LT(row->y(), sheet->quietRow()->y());
@@ -135,9 +135,9 @@ TEST_F(DesktopRowsTest, TheBreakScreensRowShowsItsHoldAndItsPickerChangesIt) {
         BreakHold hold;
         const char* shown;
     };
-    for (const Case c : {Case{2, BreakHold::Firm, "Break screen, Firm"},
-                         Case{1, BreakHold::Gentle, "Break screen, Gentle"},
-                         Case{0, BreakHold::Off, "Break screen, Off"}}) {
+    for (const Case c : {Case{2, BreakHold::Firm, "Break Screen, Firm"},
+                         Case{1, BreakHold::Gentle, "Break Screen, Gentle"},
+                         Case{0, BreakHold::Off, "Break Screen, Off"}}) {
         QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
         QTest::qWait(320);
         auto* picker = qobject_cast<BreakScreenPicker*>(ModalLayer::topmost(&host)->content());
