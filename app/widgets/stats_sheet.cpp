@@ -288,13 +288,16 @@ void StatsSheet::refresh() {
     _sections[1]->setText(s.allTime());
     _sections[2]->setText(s.byCategory());
 
-    _todayCard->setTexts(s.today(), number(_history.todayPomodoros()), s.times());
+    _todayCard->setTexts(s.today(), number(_history.todayPomodoros()),
+                         s.times(_history.todayPomodoros()));
     _todayFocusCard->setTexts(
         s.focusTime(), L10nHelper::formatDuration(s, _history.todayFocusTime()), s.todayLabel());
-    _streakCard->setTexts(s.streak(), number(_history.currentStreak()), s.days());
+    _streakCard->setTexts(s.streak(), number(_history.currentStreak()),
+                          s.days(_history.currentStreak()));
     _chart->setWeek(_history.getWeekHistory(), s, _language);
     _chart->setAccessibleName(s.thisWeek());
-    _totalCard->setTexts(s.total(), number(_history.totalPomodoros()), s.times());
+    _totalCard->setTexts(s.total(), number(_history.totalPomodoros()),
+                         s.times(_history.totalPomodoros()));
     _totalFocusCard->setTexts(
         s.focusTime(), L10nHelper::formatDuration(s, _history.totalFocusTime()), s.allTimeLabel());
     _breakdown->setCounts(_history.getCategoryStats(), s);
@@ -330,9 +333,9 @@ void StatsSheet::refreshMonth() {
     _previousMonth->setGlyph(rtl ? Icons::chevronRight : Icons::chevronLeft);
     _nextMonth->setGlyph(rtl ? Icons::chevronLeft : Icons::chevronRight);
     _nextMonth->setEnabled(_month.addMonths(1) <= today);
-    _monthSessions->setTexts(s.total(), number(sessions), s.times());
+    _monthSessions->setTexts(s.total(), number(sessions), s.times(sessions));
     _monthFocus->setTexts(s.focusTime(), L10nHelper::formatDuration(s, focusMs), title);
-    _monthActive->setTexts(s.activeDays(), number(active), s.days());
+    _monthActive->setTexts(s.activeDays(), number(active), s.days(active));
     _monthChart->setMonth(days, _dailyGoal, today, s, _language);
     _monthCategories->setTimes(
         _history.categoryTime(_month, _month.addDays(_month.daysInMonth() - 1)), s);
@@ -360,8 +363,8 @@ void StatsSheet::refreshYear() {
         if (day.focusTimeMs > 0 && (!best || day.focusTimeMs > best->focusTimeMs))
             best = &day;
     _yearFocus->setTexts(s.focusTime(), L10nHelper::formatDuration(s, focusMs), s.pastYear());
-    _yearStreak->setTexts(s.longestStreak(), number(_history.longestStreak(first, today)),
-                          s.days());
+    const qint64 longest = _history.longestStreak(first, today);
+    _yearStreak->setTexts(s.longestStreak(), number(longest), s.days(longest));
     if (best)
         _yearBest->setTexts(s.bestDay(),
                             stats::shortDate(locale, QDate::fromString(best->date, Qt::ISODate)),

@@ -230,6 +230,25 @@ TEST(StatsSheet, EmptyHistoryShowsZerosStubsAndTheNoDataBox) {
     EXPECT_EQ(box.pixel(box.width() / 2, 3), kMidnight.card);
 }
 
+// The words under the counts agree with them: "1 time", not "1 times".
+TEST(StatsSheet, CardWordsTakeTheCountsGrammaticalNumber) {
+    struct Case {
+        const char* language;
+        qint64 sessions;
+        const char* word;
+    };
+    for (const Case c : {Case{"en", 1, "time"}, Case{"en", 2, "times"}, Case{"ru", 1, "раз"},
+                         Case{"ru", 2, "раза"}, Case{"ru", 5, "раз"}}) {
+        qbtest::SheetStores stores;
+        stores.storeDay(0, c.sessions, 25 * c.sessions, {QStringLiteral("Study")});
+        const QString language = QString::fromLatin1(c.language);
+        const auto strings = qb::lookupS(language);
+        qb::StatsSheet sheet(stores.history(), kMidnight, *strings, language);
+        EXPECT_EQ(sheet.todayCard()->subLabel(), QString::fromUtf8(c.word))
+            << c.language << " " << c.sessions;
+    }
+}
+
 TEST(StatsSheet, ShowsTheHistoryAndFollowsItWhileOpen) {
     qbtest::SheetStores stores;
     // Ten days ago (outside the week), then a week with 2, 0, 5, 0, 0, 1 and 3 sessions.
