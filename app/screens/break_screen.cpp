@@ -115,6 +115,13 @@ void BreakScreen::followTimer() {
 }
 
 void BreakScreen::keyPressEvent(QKeyEvent* event) {
+    // The keyboard's way to the button: the focus stays on the screen, where Escape is heard.
+    const int k = event->key();
+    if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space) && !_skip->isHidden()) {
+        if (!event->isAutoRepeat())
+            _skip->click();
+        return;
+    }
     if (event->key() != Qt::Key_Escape) {
         QWidget::keyPressEvent(event);
         return;

@@ -162,6 +162,24 @@ TEST_F(BreakScreenTest, FirmShowsTheSkipLaterAndClosesOnlyAtAHeldEscape) {
     EXPECT_TRUE(timer->isRunning());
 }
 
+TEST_F(BreakScreenTest, EnterOrSpaceSkipsOnlyOnceTheButtonShows) {
+    hold = BreakHold::Firm;
+    startBreak();
+    ASSERT_FALSE(shown().isEmpty());
+    BreakScreen* view = shown().first();
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(view, &space);
+    qbtest::drainEvents();
+    EXPECT_EQ(skips, 0) << "no way out by a key before the button shows";
+    ASSERT_TRUE(qbtest::waitUntil([&] { return view->skipButton()->isVisible(); }, 2000));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(view, &enter);
+    qbtest::drainEvents();
+    EXPECT_EQ(skips, 1);
+    EXPECT_FALSE(timer->isBreak());
+    EXPECT_TRUE(shown().isEmpty());
+}
+
 TEST_F(BreakScreenTest, ClosesWhenTheBreakStopsOrEndsAnywhere) {
     struct Case {
         const char* what;
