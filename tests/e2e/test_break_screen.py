@@ -19,15 +19,19 @@ def xrandr(desktop, *args):
 
 
 def geometry(desktop, window):
+    """(x, y, width, height), or None for a window that has gone meanwhile."""
     out = desktop.xdotool("getwindowgeometry", "--shell", window)
-    values = dict(line.split("=") for line in out.split())
+    values = dict(line.split("=") for line in out.split() if "=" in line)
+    if not all(k in values for k in ("X", "Y", "WIDTH", "HEIGHT")):
+        return None
     return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
 
 
 def covers(desktop, app):
     """The geometries of the program's visible windows other than its main one, sorted."""
     out = desktop.xdotool("search", "--onlyvisible", "--pid", str(app.proc.pid))
-    return sorted(geometry(desktop, w) for w in out.split() if w != app.window)
+    found = (geometry(desktop, w) for w in out.split() if w != app.window)
+    return sorted(g for g in found if g is not None)
 
 
 def expected(monitors):
