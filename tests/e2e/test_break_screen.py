@@ -104,12 +104,14 @@ def firm(desktop, app, command):
     # A tap is not enough.
     desktop.xdotool("key", "--window", cover, "Escape")
     started = time.time()
-    desktop.xdotool("keydown", "Escape")
+    # Held at that window itself: on a busy machine the covers that show last may still be
+    # taking the focus from one another.
+    desktop.xdotool("keydown", "--window", cover, "Escape")
     try:
         wait("closed by the held Escape", lambda: covers(desktop, app) == [], timeout=15,
              last=lambda: covers(desktop, app))
     finally:
-        desktop.xdotool("keyup", "Escape")
+        desktop.xdotool("keyup", "--window", cover, "Escape")
     assert time.time() - started >= 2.5, time.time() - started
 
 
