@@ -199,6 +199,13 @@ class App:
         _STARTED.append(self.proc)
         self.window = None
 
+    def command_env(self):
+        """The program's environment for a command-line call (`quibora --status` and the like),
+        without a moved clock: the call needs none, and its bus timeouts are then measured on the
+        real clock."""
+        return {k: v for k, v in self.env.items()
+                if k != "LD_PRELOAD" and not k.startswith("FAKETIME")}
+
     def wait_window(self, timeout=60, maximised=True):
         """Waits for the window to show and returns how long that took; with `maximised`, also
         (for at most 10 s more) for the maximise that follows the start, so that the places of

@@ -58,7 +58,7 @@ def on_break(hold, monitors, check):
         app.wait_ready()
 
         def command(*args):
-            done = subprocess.run([app.proc.args[-1], *args], env=app.env,
+            done = subprocess.run([app.proc.args[-1], *args], env=app.command_env(),
                                   capture_output=True, text=True, timeout=30)
             assert done.returncode == 0, done
 

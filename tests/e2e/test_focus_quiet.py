@@ -58,8 +58,8 @@ def started(extra_env, option=True, clock=None):
 
 
 def command(app, *args):
-    done = subprocess.run([app.proc.args[-1], *args], env=app.env, capture_output=True,
-                          text=True, timeout=30)
+    done = subprocess.run([app.proc.args[-1], *args], env=app.command_env(),
+                          capture_output=True, text=True, timeout=30)
     assert done.returncode == 0, done
 
 

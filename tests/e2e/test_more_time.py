@@ -25,8 +25,8 @@ def main():
             program = app.proc.args[-1]
 
             def quibora(*args):
-                return subprocess.run([program, *args], env=app.env, capture_output=True,
-                                      text=True, timeout=30)
+                return subprocess.run([program, *args], env=app.command_env(),
+                                      capture_output=True, text=True, timeout=30)
 
             def status():
                 return json.loads(quibora("--status").stdout)
