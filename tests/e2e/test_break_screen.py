@@ -37,8 +37,8 @@ def covers(desktop, app):
 def expected(monitors):
     """(x, y, width, height) of each monitor, from its RandR geometry "w/mmxh/mm+x+y"."""
     result = []
-    for _, spec in monitors:
-        size, x, y = spec.split("+")
+    for _, rect in monitors:
+        size, x, y = rect.split("+")
         width, height = (int(part.split("/")[0]) for part in size.split("x"))
         result.append((int(x), int(y), width, height))
     return sorted(result)
@@ -48,8 +48,8 @@ def on_break(hold, monitors, check):
     address, bus_pid = private_bus()
     clock = qbharness.MovedClock(monotonic=True)
     desktop = qbharness.Desktop(screens=("3104x800x24",))
-    for name, spec in monitors:
-        xrandr(desktop, "--setmonitor", name, spec, "screen" if name == "LEFT" else "none")
+    for name, rect in monitors:
+        xrandr(desktop, "--setmonitor", name, rect, "screen" if name == "LEFT" else "none")
     prefs = {"isFirstLaunch": False, "breakScreen": hold}
     env = dict(clock.env, DBUS_SESSION_BUS_ADDRESS=address)
     app = qbharness.App(desktop, prefs=prefs, extra_env=env)

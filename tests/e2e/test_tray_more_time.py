@@ -7,23 +7,7 @@ import os
 
 import qbharness
 from qbdesktop import Bus, StandIns, private_bus, wait
-from test_tray_notifications import click
-
-
-def entries(bus, dest, path):
-    """Label -> (id, enabled) of the tray menu's entries, as a panel reads them."""
-    _, layout = bus.call(dest, path, "com.canonical.dbusmenu", "GetLayout", "(iias)",
-                         (0, -1, []))
-    found = {}
-
-    def walk(node):
-        ident, props, children = node
-        if "label" in props:
-            found[props["label"].replace("&", "")] = (ident, props.get("enabled", True))
-        for child in children:
-            walk(child)
-    walk(layout)
-    return found
+from test_tray_notifications import click, menu_entries as entries
 
 
 def main():

@@ -10,20 +10,26 @@ import qbharness
 from qbdesktop import Bus, GLib, StandIns, private_bus, wait
 
 
-def menu_items(bus, dest, path):
-    """Label -> id of the tray menu's entries, as a panel reads them (com.canonical.dbusmenu)."""
+def menu_entries(bus, dest, path):
+    """Label -> (id, enabled) of the tray menu's entries, as a panel reads them
+    (com.canonical.dbusmenu)."""
     _, layout = bus.call(dest, path, "com.canonical.dbusmenu", "GetLayout", "(iias)",
                          (0, -1, []))
-    items = {}
+    found = {}
 
     def walk(node):
         ident, props, children = node
         if "label" in props:
-            items[props["label"].replace("&", "")] = ident
+            found[props["label"].replace("&", "")] = (ident, props.get("enabled", True))
         for child in children:
             walk(child)
     walk(layout)
-    return items
+    return found
+
+
+def menu_items(bus, dest, path):
+    """Label -> id of the tray menu's entries."""
+    return {label: ident for label, (ident, _) in menu_entries(bus, dest, path).items()}
 
 
 def click(bus, dest, path, ident):
