@@ -14,6 +14,8 @@ SessionNotices::SessionNotices(TimerProvider& timer, AppearanceController& appea
             notice.secondActionLabel =
                 _appearance.strings().moreMinutes(TimerProvider::kMoreTimeMinutes);
         notice.urgent = !wasBreak && silencesFocus && silencesFocus();
+        if (nextStartsByItself && nextStartsByItself(wasBreak))
+            notice.actionLabel.clear();
         _notifier.show(notice);
     });
     // The action starts what comes next, unless it was started meanwhile.

@@ -33,6 +33,9 @@ public:
     // then announced as urgent, which a silenced desktop still shows, as the desktop may not
     // have its banners back yet when it comes.
     std::function<bool()> silencesFocus;
+    // Whether what follows the session that ended starts by itself (set by the root): its notice
+    // then offers no button to start it.
+    std::function<bool(bool wasBreak)> nextStartsByItself;
 
     // The notice for the session that just ended, from the timer's state after the switch.
     static Notice noticeFor(const TimerProvider& timer, const S& strings, bool wasBreak);

@@ -17,12 +17,16 @@ SessionRecorder::SessionRecorder(TimerProvider& timer, SettingsProvider& setting
             Qt::QueuedConnection);
 }
 
+bool SessionRecorder::startsNextByItself(bool wasBreak) const {
+    return _registered && _timer.finishedLateMs() <= kAutoStartWithinMs &&
+           (wasBreak ? _settings.autoStartFocus() : _settings.autoStartBreaks());
+}
+
 void SessionRecorder::autoStartNext(bool wasBreak) {
     // Only while the next session waits as the end left it: nothing started, reset or skipped.
-    if (!_registered || _timer.isRunning() || !_timer.canExtend() ||
-        _timer.finishedLateMs() > kAutoStartWithinMs)
+    if (_timer.isRunning() || !_timer.canExtend())
         return;
-    if (wasBreak ? _settings.autoStartFocus() : _settings.autoStartBreaks())
+    if (startsNextByItself(wasBreak))
         _timer.toggleTimer();
 }
 

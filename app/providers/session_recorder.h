@@ -38,6 +38,9 @@ public:
     // counts.
     void registerTimerCallbacks();
     bool isRegistered() const { return _registered; }
+    // Whether the session after the one that has just ended starts by itself (the category's
+    // choice, unless the end was found late).
+    bool startsNextByItself(bool wasBreak) const;
 
     // Records a session that has just finished; after a break nothing happens. The counting and
     // the history entries happen at once, the rest on the next turn of the event loop (the

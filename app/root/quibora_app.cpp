@@ -215,9 +215,13 @@ FocusQuiet& QuiboraApp::focusQuiet() {
 }
 
 SessionNotices& QuiboraApp::sessionNotices() {
-    if (!_sessionNotices)
+    if (!_sessionNotices) {
         _sessionNotices = std::make_unique<SessionNotices>(timer(), appearance(), desktopOptions(),
                                                            *_env.notifier);
+        _sessionNotices->nextStartsByItself = [this](bool wasBreak) {
+            return sessionRecorder().startsNextByItself(wasBreak);
+        };
+    }
     return *_sessionNotices;
 }
 

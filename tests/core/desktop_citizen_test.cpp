@@ -236,4 +236,20 @@ TEST_F(DesktopCitizen, TheNoticeOffersMoreTimeOnlyWhereChosen) {
     EXPECT_EQ(t.totalSeconds(), 5 * 60);
 }
 
+// A break that starts by itself needs no button to start it; a focus session that does not
+// still offers its own.
+TEST_F(DesktopCitizen, ANextSessionThatStartsByItselfIsOfferedNoStartButton) {
+    app->settings().setAutoStartBreaks(true);
+    runSession();
+    qbtest::drainEvents();
+    ASSERT_EQ(notifier->shown.size(), 1);
+    EXPECT_TRUE(notifier->shown[0].actionLabel.isEmpty());
+    EXPECT_EQ(notifier->shown[0].body, QStringLiteral("Next: a 5-minute break"));
+    ASSERT_TRUE(app->timer().isRunning());
+    clock.advanceMs(5 * kMinute);
+    app->timer().tick();
+    ASSERT_EQ(notifier->shown.size(), 2);
+    EXPECT_EQ(notifier->shown[1].actionLabel, QStringLiteral("Start focus"));
+}
+
 } // namespace

@@ -21,17 +21,20 @@ class AccessibilityBus:
     def __init__(self, desktop=None):
         """With a desktop, its display is this process's too; without, the bus serves programs
         on several desktops in turn."""
+        # A runtime folder of its own: the launcher puts its bus's socket there, and buses of
+        # tests running side by side must not meet. The bus daemon gets it too: a launcher that
+        # it starts on demand, for a call to the launcher's name before ours has taken it, would
+        # otherwise put its bus at the one path in the home folder that every test shares.
+        self.runtime = tempfile.mkdtemp(prefix="qb-a11y-")
         self.daemon = subprocess.Popen(
             ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+            env=dict(os.environ, XDG_RUNTIME_DIR=self.runtime))
         address = self.daemon.stdout.readline().strip()
         if not address:
             raise RuntimeError("no session bus")
         self.env = {"DBUS_SESSION_BUS_ADDRESS": address, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
                     "QT_ACCESSIBILITY": "1", "NO_AT_BRIDGE": "0"}
-        # A runtime folder of its own: the launcher puts its bus's socket there, and buses of
-        # tests running side by side must not meet.
-        self.runtime = tempfile.mkdtemp(prefix="qb-a11y-")
         launcher_env = dict(desktop.env if desktop else os.environ, **self.env,
                             XDG_RUNTIME_DIR=self.runtime)
         if desktop is None:
@@ -46,10 +49,15 @@ class AccessibilityBus:
         else:
             os.environ.pop("DISPLAY", None)
         deadline = time.time() + 20
-        while subprocess.call(
-                ["dbus-send", "--session", "--dest=org.a11y.Bus", "--print-reply", "/org/a11y/bus",
-                 "org.a11y.Bus.GetAddress"], env=launcher_env, stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL) != 0:
+        # Asked whether the name has an owner, the bus starts nothing: a call to the name itself
+        # would start a second launcher while ours is still starting.
+        while "boolean true" not in subprocess.run(
+                ["dbus-send", "--session", "--dest=org.freedesktop.DBus", "--print-reply",
+                 "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                 "string:org.a11y.Bus"], env=launcher_env, capture_output=True,
+                text=True).stdout:
+            if self.launcher.poll() is not None:
+                raise RuntimeError("the accessibility bus launcher ended")
             if time.time() > deadline:
                 raise RuntimeError("the accessibility bus did not start")
             time.sleep(0.1)

@@ -14,8 +14,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 def private_bus():
     """A dbus-daemon of the test's own: (address, pid)."""
+    # What it starts on demand (the accessibility bus launcher, when a program asks for it)
+    # keeps its sockets in a folder of its own, not in the home folder that tests share.
+    runtime = tempfile.mkdtemp(prefix="qb-bus-")
     out = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1",
-                          "--print-pid=1"], capture_output=True, text=True, check=True).stdout
+                          "--print-pid=1"], capture_output=True, text=True, check=True,
+                         env=dict(os.environ, XDG_RUNTIME_DIR=runtime)).stdout
     address, pid = out.split()[:2]
     return address, int(pid)
 

@@ -10,6 +10,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 import qbharness
 from qbdesktop import StandIns, private_bus, wait
@@ -175,7 +176,10 @@ def end():
             settings.wait_banners("false")
             # Nobody looks at a minimised window: the end is announced.
             desktop.xdotool("windowminimize", "--sync", app.window)
-            clock.advance(25 * 60 + 1)
+            # The end comes three real seconds later, so that a busy program has read the
+            # minimise from the X server by then; at once, the end could be handled first.
+            end = app.wait_prefs(lambda p: "timerEndTime" in p)["timerEndTime"] / 1000
+            clock.advance(end - 3 - (time.time() + clock.offset))
             app.wait_prefs(lambda p: p.get("timerIsBreak") is True)
             settings.wait_banners("true")
             app.wait_prefs(lambda p: "quietLeftOn" not in p)
