@@ -56,6 +56,9 @@ BreakScreen::BreakScreen(AppearanceController& appearance, TimerProvider& timer,
     _escapeHold.setSingleShot(true);
     _escapeHold.setInterval(kEscapeHoldMs);
     connect(&_escapeHold, &QTimer::timeout, this, &BreakScreen::dismissed);
+    _escapeLetGo.setSingleShot(true);
+    _escapeLetGo.setInterval(letGoMs(kEscapeHoldMs));
+    connect(&_escapeLetGo, &QTimer::timeout, &_escapeHold, &QTimer::stop);
 
     connect(&_appearance, &AppearanceController::colorsChanged, this, &BreakScreen::followColors);
     connect(&_appearance, &AppearanceController::languageChanged, this,
@@ -69,6 +72,11 @@ BreakScreen::BreakScreen(AppearanceController& appearance, TimerProvider& timer,
 void BreakScreen::setDelays(int skipDelayMs, int escapeHoldMs) {
     _skipDelay.setInterval(skipDelayMs);
     _escapeHold.setInterval(escapeHoldMs);
+    _escapeLetGo.setInterval(letGoMs(escapeHoldMs));
+}
+
+int BreakScreen::letGoMs(int escapeHoldMs) {
+    return std::min(kEscapeLetGoMs, escapeHoldMs / 4);
 }
 
 void BreakScreen::showEvent(QShowEvent* event) {
@@ -128,6 +136,12 @@ void BreakScreen::keyPressEvent(QKeyEvent* event) {
     }
     if (event->isAutoRepeat())
         return;
+    // A press right after a release is the held key repeating, seen as a new press when the
+    // toolkit read the release before the repeat had arrived (a busy machine): the hold goes on.
+    if (_escapeLetGo.isActive()) {
+        _escapeLetGo.stop();
+        return;
+    }
     if (_hold == BreakHold::Firm)
         _escapeHold.start();
     else
@@ -135,9 +149,9 @@ void BreakScreen::keyPressEvent(QKeyEvent* event) {
 }
 
 void BreakScreen::keyReleaseEvent(QKeyEvent* event) {
-    // Let go before the hold is over: the screen stays.
-    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat())
-        _escapeHold.stop();
+    // Let go before the hold is over: the screen stays, unless the key comes back at once.
+    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat() && _escapeHold.isActive())
+        _escapeLetGo.start();
     QWidget::keyReleaseEvent(event);
 }
 

@@ -28,6 +28,8 @@ class BreakScreen final : public QWidget {
 public:
     static constexpr int kSkipDelayMs = 30'000;
     static constexpr int kEscapeHoldMs = 3'000;
+    // How soon a released Escape must come back to count as still held.
+    static constexpr int kEscapeLetGoMs = 200;
 
     // `nextFocusMinutes`: the length of the focus session after the break.
     BreakScreen(AppearanceController& appearance, TimerProvider& timer, BreakHold hold,
@@ -58,6 +60,7 @@ private:
     void followColors();
     void followLanguage();
     void followTimer();
+    static int letGoMs(int escapeHoldMs);
 
     AppearanceController& _appearance;
     TimerProvider& _timer;
@@ -70,6 +73,7 @@ private:
     FilledButton* _skip;
     QTimer _skipDelay;
     QTimer _escapeHold;
+    QTimer _escapeLetGo;
 };
 
 // One break screen on every screen while a break runs, as windows of the program's own (they

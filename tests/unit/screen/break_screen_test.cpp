@@ -160,6 +160,23 @@ TEST_F(BreakScreenTest, FirmShowsTheSkipLaterAndClosesOnlyAtAHeldEscape) {
     ASSERT_TRUE(qbtest::waitUntil([&] { return shown().isEmpty(); }, 2000));
     EXPECT_GE(held.elapsed(), kHoldMs - 10);
     EXPECT_TRUE(timer->isRunning());
+
+    // Held on a busy machine, where the repeats come as releases and presses that look real,
+    // each at once after the other: the hold goes on and closes the next break's screen.
+    timer->skipSession(25, 5);
+    startBreak();
+    ASSERT_FALSE(shown().isEmpty());
+    view = shown().first();
+    key(view, QEvent::KeyPress);
+    for (int i = 0; i < 20 && !shown().isEmpty(); ++i) {
+        QTest::qWait(kHoldMs / 5);
+        if (shown().isEmpty())
+            break;
+        key(view, QEvent::KeyRelease);
+        key(view, QEvent::KeyPress);
+    }
+    qbtest::drainEvents();
+    EXPECT_TRUE(shown().isEmpty()) << "the repeats started the hold anew each time";
 }
 
 TEST_F(BreakScreenTest, EnterOrSpaceSkipsOnlyOnceTheButtonShows) {
