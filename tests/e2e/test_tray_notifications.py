@@ -4,6 +4,7 @@ the window, its menu steers the timer, closing can keep the program in the tray,
 session is announced while the user is away, and the notification's action starts the break."""
 import json
 import os
+import subprocess
 import time
 
 import qbharness
@@ -93,8 +94,10 @@ def main():
             app.wait_prefs(lambda p: p.get("keepRunningInTray") is True)
             click(bus, item, menu, items["Show Quibora"])
             wait("the window to come back", visible)
-            desktop.xdotool("windowactivate", "--sync", visible().splitlines()[0])
-            desktop.xdotool("key", "alt+F4")
+            # Closed through the window manager, as its close button or Alt+F4 does, without
+            # depending on where the keyboard's focus is at that moment.
+            subprocess.run(["wmctrl", "-i", "-c", visible().splitlines()[0]], env=desktop.env,
+                           check=True)
             wait("the window to hide on close", lambda: not visible())
             time.sleep(0.5)
             assert app.proc.poll() is None, "closing ended the program: " + app.output()
