@@ -117,6 +117,7 @@ void AwayWatcher::back(qint64 lastInputSinceBootMs) {
     if (_askedSince)
         emit answered();
     _askedSince = since;
+    _askedUntil = lastInputSinceBootMs;
     _askedMinutes = minutes;
     emit awayEnded(minutes);
 }
@@ -130,7 +131,7 @@ void AwayWatcher::answer(Answer answer) {
     case Answer::keep:
         break;
     case Answer::discard:
-        _timer.discardAway(since);
+        _timer.discardAway(since, _askedUntil);
         break;
     case Answer::pauseNow:
         _timer.pauseFromAway(since);

@@ -76,6 +76,7 @@ private:
     std::optional<qint64> _awaySince;
     // Back: the question for the time away from this moment, and its minutes.
     std::optional<qint64> _askedSince;
+    qint64 _askedUntil = 0;
     int _askedMinutes = 0;
     // A focus session waits for the first input after this moment.
     std::optional<qint64> _waitingSince;

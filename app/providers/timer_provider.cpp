@@ -373,24 +373,25 @@ TimerProvider::Extension TimerProvider::extend(int minutes) {
     return Extension::extended;
 }
 
-int TimerProvider::runningAwaySeconds(qint64 leftSinceBootMs) const {
+int TimerProvider::runningAwaySeconds(qint64 fromSinceBootMs, qint64 toSinceBootMs) const {
     if (!_isRunning || _isBreak || !_endTimeMs)
         return 0;
-    const qint64 from = std::max(leftSinceBootMs, _runStartSinceBootMs);
-    const qint64 ran = _clock.sinceBootMs() - from;
+    const qint64 from = std::max(fromSinceBootMs, _runStartSinceBootMs);
+    const qint64 ran = std::min(toSinceBootMs, _clock.sinceBootMs()) - from;
     // Never more than the session has run of what it may still record.
     const int ranSoFar = _totalSeconds - remainingSeconds();
     return static_cast<int>(
         std::clamp<qint64>(ran / 1000, 0, std::max(0, ranSoFar - _countedSeconds)));
 }
 
-int TimerProvider::takeBackEnded(qint64 leftSinceBootMs) {
+int TimerProvider::takeBackEnded(qint64 fromSinceBootMs, qint64 toSinceBootMs) {
     if (!_endedFocus)
         return 0;
     const EndedFocus ended = *_endedFocus;
-    const qint64 from = std::max(leftSinceBootMs, ended.runStartSinceBootMs);
-    const int seconds = static_cast<int>(
-        std::clamp<qint64>((ended.endSinceBootMs - from) / 1000, 0, ended.recordedSeconds));
+    const qint64 from = std::max(fromSinceBootMs, ended.runStartSinceBootMs);
+    const qint64 to = std::min(toSinceBootMs, ended.endSinceBootMs);
+    const int seconds =
+        static_cast<int>(std::clamp<qint64>((to - from) / 1000, 0, ended.recordedSeconds));
     if (seconds <= 0)
         return 0;
     // Once: a second answer for the same time away finds nothing left to take.
@@ -400,10 +401,10 @@ int TimerProvider::takeBackEnded(qint64 leftSinceBootMs) {
     return seconds;
 }
 
-int TimerProvider::discardAway(qint64 leftSinceBootMs) {
+int TimerProvider::discardAway(qint64 leftSinceBootMs, qint64 backSinceBootMs) {
     loaded();
-    const int ended = takeBackEnded(leftSinceBootMs);
-    const int running = runningAwaySeconds(leftSinceBootMs);
+    const int ended = takeBackEnded(leftSinceBootMs, backSinceBootMs);
+    const int running = runningAwaySeconds(leftSinceBootMs, backSinceBootMs);
     if (running > 0) {
         _countedSeconds += running;
         saveTimerState();
@@ -414,10 +415,11 @@ int TimerProvider::discardAway(qint64 leftSinceBootMs) {
 
 void TimerProvider::pauseFromAway(qint64 leftSinceBootMs) {
     loaded();
-    takeBackEnded(leftSinceBootMs);
+    const qint64 now = _clock.sinceBootMs();
+    takeBackEnded(leftSinceBootMs, now);
     if (!_isRunning)
         return;
-    const int away = runningAwaySeconds(leftSinceBootMs);
+    const int away = runningAwaySeconds(leftSinceBootMs, now);
     const bool keepsLength = !(_pendingDuration && !_isBreak);
     pauseTimer();
     // The session waits with the time it had when the user left.

@@ -78,12 +78,12 @@ public:
     // session for the counts.
     bool finishedWasTakenUp() const { return _finishedWasTakenUp; }
 
-    // Time away: the user gave no input from `leftSinceBootMs` (Clock::sinceBootMs) until now.
-    // The part of it that the running focus session ran through is not recorded at its end;
-    // the part that a focus session ended in this run had already recorded before the user
-    // came back is taken back (focusTimeTakenBack), so that session counts as ending when the
-    // user left. Returns the seconds not recorded, both parts together.
-    int discardAway(qint64 leftSinceBootMs);
+    // Time away: the user gave no input from `leftSinceBootMs` until `backSinceBootMs`
+    // (Clock::sinceBootMs). The part of it that the running focus session ran through is not
+    // recorded at its end; the part that a focus session ended in this run had already recorded
+    // is taken back (focusTimeTakenBack), so that session counts as ending when the user left.
+    // Returns the seconds not recorded, both parts together.
+    int discardAway(qint64 leftSinceBootMs, qint64 backSinceBootMs);
     // As discardAway() for a session that ended while away; a running focus session pauses
     // with the time left that it had when the user left (the away part of it is not run, so
     // nothing of it is recorded), anything else that runs pauses as it is.
@@ -121,10 +121,10 @@ signals:
 private:
     void startTimer();
     void pauseTimer();
-    // The seconds of the running focus session since `leftSinceBootMs` (0 for a break).
-    int runningAwaySeconds(qint64 leftSinceBootMs) const;
-    // Takes back from the focus session ended last what it recorded after `leftSinceBootMs`.
-    int takeBackEnded(qint64 leftSinceBootMs);
+    // The seconds the running focus session ran between the two moments (0 for a break).
+    int runningAwaySeconds(qint64 fromSinceBootMs, qint64 toSinceBootMs) const;
+    // Takes back from the focus session ended last what it recorded between the two moments.
+    int takeBackEnded(qint64 fromSinceBootMs, qint64 toSinceBootMs);
     void onTimerComplete();
     void startTicker();
     void cancelTicker();
