@@ -9,15 +9,27 @@
 
 namespace qb {
 
+X11IdleMonitor::~X11IdleMonitor() {
+#if QT_CONFIG(xcb)
+    if (_display)
+        XCloseDisplay(static_cast<Display*>(_display));
+#endif
+}
+
 void X11IdleMonitor::start() {
 #if QT_CONFIG(xcb)
-    const auto* x11 =
-        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    Display* display = x11 ? x11->display() : nullptr;
-    int event = 0;
-    int error = 0;
-    if (display && XScreenSaverQueryExtension(display, &event, &error))
-        _display = display;
+    // A connection of its own, used from this thread only: the toolkit's reads its events on
+    // another thread, which Xlib calls must not meet.
+    if (!_display && qGuiApp &&
+        qGuiApp->nativeInterface<QNativeInterface::QX11Application>() != nullptr) {
+        Display* display = XOpenDisplay(nullptr);
+        int event = 0;
+        int error = 0;
+        if (display && XScreenSaverQueryExtension(display, &event, &error))
+            _display = display;
+        else if (display)
+            XCloseDisplay(display);
+    }
 #endif
     emit ready();
 }
