@@ -96,11 +96,11 @@ void DBusIdleMonitor::query() {
             this, [this](quint64 ms) { emit idleTime(qint64(ms)); }, [] {});
         break;
     case Way::screenSaver:
-        // In seconds.
+        // In milliseconds, as KDE's screen locker answers (the idle time it reads itself).
         answer<uint>(
             _bus,
             call(kSaverService, kSaverPath, kSaverService, QStringLiteral("GetSessionIdleTime")),
-            this, [this](uint s) { emit idleTime(qint64(s) * 1000); }, [] {});
+            this, [this](uint ms) { emit idleTime(qint64(ms)); }, [] {});
         break;
     case Way::fallback:
         _fallback->query();

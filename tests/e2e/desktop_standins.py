@@ -15,7 +15,7 @@ server also offers Inhibit and UnInhibit (as KDE's does), each call logged with 
 
 With --idle it also stands in for the desktop's idle time, as GNOME's org.gnome.Mutter.IdleMonitor
 (GetIdletime, AddUserActiveWatch, RemoveWatch, WatchFired) and as org.freedesktop.ScreenSaver
-(GetSessionIdleTime, in seconds); with --idle=saver only as the latter. The test sets the idle
+(GetSessionIdleTime, in milliseconds as KDE's answers); with --idle=saver only as the latter. The test sets the idle
 time it reports (org.example.StandIn.SetIdle(t), in ms) and makes an input (Input()), which
 sets it to 0 and fires the watches waiting for one."""
 import json
@@ -111,7 +111,7 @@ def idle_monitor(bus, record, mutter):
         if method == "GetIdletime":
             invocation.return_value(GLib.Variant("(t)", (state["idle"],)))
         elif method == "GetSessionIdleTime":
-            invocation.return_value(GLib.Variant("(u)", (state["idle"] // 1000,)))
+            invocation.return_value(GLib.Variant("(u)", (state["idle"],)))
         elif method == "AddUserActiveWatch":
             state["next"] += 1
             state["watches"].append(state["next"])

@@ -4,7 +4,8 @@ screen saver's GetSessionIdleTime), the minutes passing on a moved clock:
 
   mutter    the settings sheet shows the rows; away for 10 minutes, the idle monitor's watch
             tells the return at once, the question opens on the window and Discard (a real
-            click) leaves 15 of the session's 25 minutes in the history and its export
+            click) leaves 15 of the session's 25 minutes in the history, its export and the
+            statistics
   saver     the screen saver's idle time, asked once a minute; the window minimised, the
             question comes as a notification whose "Pause now" pauses the session with the time
             it had when the user left
@@ -104,6 +105,13 @@ def mutter():
             assert history(app) == [(1, 15 * MINUTE)], history(app)
             export = command(app, "--export-history", "csv")
             assert export.stdout.splitlines()[1].split(",")[1:3] == ["1", "15"], export.stdout
+            # The statistics: one session today, of the 15 minutes really spent.
+            qba11y.click(desktop, reader.centre(
+                reader.find_all(lambda n: n.name == "1 day streak")[0]))
+            focus = sorted(n.description for n in reader.find_all(
+                lambda n: n.name == "Focus Time") if n.description)
+            assert focus == ["15m all time", "15m today"], focus
+            app.key("Escape")
             assert app.close_window() == 0, app.output()
     finally:
         away.close()
