@@ -29,6 +29,8 @@ signals:
     void ready();
     void idleTime(qint64 ms);
     void userActive();
+    // The watch that watchNextInput() asked for will not fire (the desktop refused it).
+    void watchFailed();
 };
 
 // Where nothing tells the idle time, and tests that need none.

@@ -46,6 +46,7 @@ DBusIdleMonitor::DBusIdleMonitor(BusGetter sessionBus, std::unique_ptr<IdleMonit
     if (_fallback) {
         connect(_fallback.get(), &IdleMonitor::idleTime, this, &IdleMonitor::idleTime);
         connect(_fallback.get(), &IdleMonitor::userActive, this, &IdleMonitor::userActive);
+        connect(_fallback.get(), &IdleMonitor::watchFailed, this, &IdleMonitor::watchFailed);
     }
 }
 
@@ -113,19 +114,23 @@ void DBusIdleMonitor::query() {
 bool DBusIdleMonitor::watchNextInput() {
     if (_way == Way::fallback)
         return _fallback->watchNextInput();
-    if (_way != Way::mutter)
+    if (_way != Way::mutter || _watchRefused)
         return false;
     if (!_watching)
         _watching = _bus.connect(QString(), kMutterPath, kMutterInterface,
                                  QStringLiteral("WatchFired"), this, SLOT(onWatchFired(uint)));
-    if (_activeWatch != 0)
+    if (!_watching)
+        return false;
+    if (_activeWatch != 0 || _adding)
         return true;
     // The watch fires once, at the next input, and is gone then.
+    _adding = true;
     answer<uint>(
         _bus,
         call(kMutterService, kMutterPath, kMutterInterface, QStringLiteral("AddUserActiveWatch")),
         this,
         [this](uint id) {
+            _adding = false;
             // An input right after the call may fire the watch before its id came back.
             if (id != 0 && id == _firedEarly)
                 emit userActive();
@@ -133,8 +138,12 @@ bool DBusIdleMonitor::watchNextInput() {
                 _activeWatch = id;
             _firedEarly = 0;
         },
-        [] {});
-    return _watching;
+        [this] {
+            _adding = false;
+            _watchRefused = true;
+            emit watchFailed();
+        });
+    return true;
 }
 
 void DBusIdleMonitor::onWatchFired(uint id) {

@@ -44,6 +44,8 @@ private:
     bool _watching = false; // WatchFired is connected
     uint _activeWatch = 0;  // the pending "next input" watch's id, 0 when none
     uint _firedEarly = 0;   // a watch that fired before its id was known
+    bool _adding = false;   // a watch is asked for and its id not yet known
+    bool _watchRefused = false;
 };
 
 } // namespace qb

@@ -19,6 +19,11 @@ AwayWatcher::AwayWatcher(TimerProvider& timer, SettingsProvider& settings, Deskt
     connect(&_poll, &QTimer::timeout, &_monitor, &IdleMonitor::query);
     connect(&_monitor, &IdleMonitor::idleTime, this, &AwayWatcher::onIdleTime);
     connect(&_monitor, &IdleMonitor::userActive, this, &AwayWatcher::onUserActive);
+    // Refused: asked once a minute instead.
+    connect(&_monitor, &IdleMonitor::watchFailed, this, [this] {
+        _watching = false;
+        follow();
+    });
     connect(&_monitor, &IdleMonitor::ready, this, [this] {
         _ready = true;
         emit availabilityChanged();
