@@ -18,8 +18,9 @@ RUN_PACKAGES=(
   nlohmann-json3-dev
   # audio decoding: libsndfile, and FFmpeg's libraries (loaded at run time) for AAC
   libsndfile1-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
-  # the window's visibility events; the desktop's animation setting without a portal
-  libxcb1-dev libglib2.0-bin gsettings-desktop-schemas
+  # the window's visibility events; the X server's idle time; the desktop's animation setting
+  # without a portal
+  libxcb1-dev libx11-dev libxss-dev libglib2.0-bin gsettings-desktop-schemas
   # fonts: icons, scripts, emoji
   fonts-material-design-icons-iconfont fonts-dejavu-core fonts-noto-core
   fonts-noto-cjk fonts-noto-color-emoji

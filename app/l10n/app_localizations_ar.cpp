@@ -16,6 +16,7 @@ constexpr CatalogTexts kArabicTexts{
     .dailyGoalTimes = "الهدف اليومي (مرات)",
     .autoStartBreaks = "بدء الاستراحات تلقائيًا",
     .autoStartFocus = "بدء التركيز تلقائيًا",
+    .startFocusWhenBack = "بدء التركيز عند عودتي",
     .theme = "السمة",
     .language = "اللغة",
     .chooseTheme = "اختر السمة",
@@ -167,6 +168,14 @@ constexpr CatalogTexts kArabicTexts{
     .noticeAsleep = "انتهت بينما كان الكمبيوتر في وضع السكون.",
     .noticeStartBreak = "بدء الاستراحة",
     .noticeStartFocus = "بدء التركيز",
+    .awayAfter = "الغياب بعد",
+    .awayOff = "إيقاف",
+    .awayForMinutes = "[zero]غبت {n} دقيقة[one]غبت {n} دقيقة[two]غبت {n} دقيقتين[few]غبت {n} "
+                      "دقائق[many]غبت {n} دقيقة[other]غبت {n} دقيقة",
+    .awayMessage = "لم يكن هناك أي إدخال أثناء الجلسة. هل تُحتسب هذه المدة؟",
+    .awayKeep = "إبقاء",
+    .awayDiscard = "تجاهل",
+    .awayPauseNow = "إيقاف مؤقت الآن",
     .dismiss = "إغلاق",
     .changesNotSavedBecause =
         "تعذّر حفظ التغييرات ({reason}). سيُحتفظ بها وستُحفظ فور أن يعود الحفظ ممكنًا.",

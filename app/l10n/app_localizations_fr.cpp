@@ -16,6 +16,7 @@ constexpr CatalogTexts kFrenchTexts{
     .dailyGoalTimes = "Objectif quotidien (fois)",
     .autoStartBreaks = "Démarrer les pauses automatiquement",
     .autoStartFocus = "Démarrer les sessions automatiquement",
+    .startFocusWhenBack = "Démarrer la session à mon retour",
     .theme = "Thème",
     .language = "Langue",
     .chooseTheme = "Choisir un thème",
@@ -160,6 +161,13 @@ constexpr CatalogTexts kFrenchTexts{
     .noticeAsleep = "Elle s’est terminée pendant que l’ordinateur était en veille.",
     .noticeStartBreak = "Démarrer la pause",
     .noticeStartFocus = "Démarrer la session",
+    .awayAfter = "Absent après",
+    .awayOff = "Désactivé",
+    .awayForMinutes = "[one]Absent pendant {n}\u00A0minute[other]Absent pendant {n}\u00A0minutes",
+    .awayMessage = "Aucune activité pendant la session. Compter ce temps\u00A0?",
+    .awayKeep = "Garder",
+    .awayDiscard = "Ignorer",
+    .awayPauseNow = "Mettre en pause",
     .dismiss = "Fermer",
     .changesNotSavedBecause =
         "Les modifications n’ont pas pu être enregistrées ({reason}). Elles sont conservées et "

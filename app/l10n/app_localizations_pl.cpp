@@ -16,6 +16,7 @@ constexpr CatalogTexts kPolishTexts{
     .dailyGoalTimes = "Cel dzienny (razy)",
     .autoStartBreaks = "Automatycznie rozpoczynaj przerwy",
     .autoStartFocus = "Automatycznie rozpoczynaj skupienie",
+    .startFocusWhenBack = "Rozpocznij skupienie po moim powrocie",
     .theme = "Motyw",
     .language = "Język",
     .chooseTheme = "Wybierz motyw",
@@ -162,6 +163,14 @@ constexpr CatalogTexts kPolishTexts{
     .noticeAsleep = "Zakończyła się, gdy komputer był w trybie uśpienia.",
     .noticeStartBreak = "Rozpocznij przerwę",
     .noticeStartFocus = "Rozpocznij skupienie",
+    .awayAfter = "Nieobecność po",
+    .awayOff = "Wyłączone",
+    .awayForMinutes = "[one]Nieobecność: {n} minuta[few]Nieobecność: {n} minuty[many]Nieobecność: "
+                      "{n} minut[other]Nieobecność: {n} minuty",
+    .awayMessage = "Podczas sesji nie było żadnej aktywności. Liczyć ten czas?",
+    .awayKeep = "Zachowaj",
+    .awayDiscard = "Odrzuć",
+    .awayPauseNow = "Wstrzymaj teraz",
     .dismiss = "Zamknij",
     .changesNotSavedBecause = "Nie udało się zapisać zmian ({reason}). Są przechowywane i zostaną "
                               "zapisane, gdy tylko znów będzie to możliwe.",

@@ -16,6 +16,7 @@ constexpr CatalogTexts kRussianTexts{
     .dailyGoalTimes = "Цель на день (раз)",
     .autoStartBreaks = "Автоматически начинать перерывы",
     .autoStartFocus = "Автоматически начинать фокус",
+    .startFocusWhenBack = "Начинать фокус, когда я вернусь",
     .theme = "Тема",
     .language = "Язык",
     .chooseTheme = "Выберите тему",
@@ -160,6 +161,14 @@ constexpr CatalogTexts kRussianTexts{
     .noticeAsleep = "Это произошло, пока компьютер был в спящем режиме.",
     .noticeStartBreak = "Начать перерыв",
     .noticeStartFocus = "Начать фокус",
+    .awayAfter = "Отсутствие после",
+    .awayOff = "Выключено",
+    .awayForMinutes = "[one]Отсутствие: {n} минута[few]Отсутствие: {n} минуты[many]Отсутствие: {n} "
+                      "минут[other]Отсутствие: {n} минуты",
+    .awayMessage = "Во время сессии не было никаких действий. Засчитать это время?",
+    .awayKeep = "Оставить",
+    .awayDiscard = "Отбросить",
+    .awayPauseNow = "Приостановить",
     .dismiss = "Закрыть",
     .changesNotSavedBecause = "Не удалось сохранить изменения ({reason}). Они не потеряны и будут "
                               "сохранены, как только это снова станет возможно.",

@@ -22,6 +22,7 @@
     PLAIN(dailyGoalTimes)                                                                          \
     PLAIN(autoStartBreaks)                                                                         \
     PLAIN(autoStartFocus)                                                                          \
+    PLAIN(startFocusWhenBack)                                                                      \
     PLAIN(theme)                                                                                   \
     PLAIN(language)                                                                                \
     PLAIN(chooseTheme)                                                                             \
@@ -166,6 +167,14 @@
     PLAIN(noticeAsleep)                                                                            \
     PLAIN(noticeStartBreak)                                                                        \
     PLAIN(noticeStartFocus)                                                                        \
+    /* time away from a running focus session */                                                   \
+    PLAIN(awayAfter)                                                                               \
+    PLAIN(awayOff)                                                                                 \
+    COUNTED(awayForMinutes)                                                                        \
+    PLAIN(awayMessage)                                                                             \
+    PLAIN(awayKeep)                                                                                \
+    PLAIN(awayDiscard)                                                                             \
+    PLAIN(awayPauseNow)                                                                            \
     PLAIN(dismiss)                                                                                 \
     NAMED(changesNotSavedBecause, reason)                                                          \
     NAMED(soundNotPlayable, name)                                                                  \

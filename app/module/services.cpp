@@ -3,6 +3,7 @@
 #include "build_info.h"
 #include "module/file_picker_dialog.h"
 #include "platform/do_not_disturb.h"
+#include "platform/idle_monitor.h"
 #include "platform/notifier.h"
 #include "platform/single_instance.h"
 #include "platform/sleep_monitor.h"
@@ -26,6 +27,7 @@ AppEnvironment composeServices(const QDir& programDir, const QString& assetsPath
         createPlatformNotifier(QStringLiteral("Quibora"), QString::fromUtf8(build::kAppId));
     env.sleepMonitor = createPlatformSleepMonitor();
     env.doNotDisturb = createPlatformDoNotDisturb(QString::fromUtf8(build::kAppId));
+    env.idleMonitor = createPlatformIdleMonitor();
     env.instance = &instance;
     return env;
 }

@@ -15,8 +15,8 @@ class Logger;
 class SingleInstance;
 
 // The root's environment for a window: the data folder, the assets beside the program, and the
-// platform's keep-awake, screen lock, motion setting, notifications, sleep watch and file
-// dialog. The instance is the claimed single-instance service.
+// platform's keep-awake, screen lock, motion setting, notifications, sleep watch, idle time and
+// file dialog. The instance is the claimed single-instance service.
 AppEnvironment composeServices(const QDir& programDir, const QString& assetsPath, Logger& logger,
                                Clock& clock, SingleInstance& instance);
 

@@ -7,7 +7,7 @@
 
 namespace qb {
 
-// A desktop notification: a title, a line of text, one action and perhaps a second.
+// A desktop notification: a title, a line of text, one action and perhaps a second and a third.
 struct Notice {
     QString title;
     QString body;
@@ -15,6 +15,7 @@ struct Notice {
     QString secondActionLabel = {}; // empty: no second action
     // Shown even by a desktop that holds back the others (do not disturb).
     bool urgent = false;
+    QString thirdActionLabel = {}; // empty: no third action
 };
 
 // Shows the program's notification; a new one replaces the one before instead of piling up.
@@ -29,6 +30,8 @@ signals:
     void actionInvoked();
     // The user chose the second action.
     void secondActionInvoked();
+    // The user chose the third action.
+    void thirdActionInvoked();
 };
 
 // For systems without a notification service, and tests that need none.

@@ -34,6 +34,8 @@ void DBusNotifier::show(const Notice& notice) {
                 << notice.actionLabel;
     if (!notice.secondActionLabel.isEmpty())
         actions << QStringLiteral("more") << notice.secondActionLabel;
+    if (!notice.thirdActionLabel.isEmpty())
+        actions << QStringLiteral("third") << notice.thirdActionLabel;
     QVariantMap hints{{QStringLiteral("desktop-entry"), _appId},
                       {QStringLiteral("category"), QStringLiteral("presence")}};
     // Critical: GNOME and KDE show it while they hold back the rest.
@@ -51,28 +53,33 @@ void DBusNotifier::show(const Notice& notice) {
             _lastId = reply.value();
         const uint early = std::exchange(_earlyActionId, 0u);
         if (early != 0 && early == _lastId)
-            announce(_earlySecond);
+            announce(_earlyAction);
         watcher->deleteLater();
     });
 }
 
 void DBusNotifier::onActionInvoked(uint id, const QString& key) {
-    const bool second = key == QLatin1String("more");
-    if (id == 0 || (!second && key != QLatin1String("start") && key != QLatin1String("default")))
+    const int action = key == QLatin1String("more")                                       ? 2
+                       : key == QLatin1String("third")                                    ? 3
+                       : key == QLatin1String("start") || key == QLatin1String("default") ? 1
+                                                                                          : 0;
+    if (id == 0 || action == 0)
         return;
     if (id == _lastId) {
-        announce(second);
+        announce(action);
     } else if (_awaitingIds > 0) {
         // A quick click can overtake the reply that tells the new notification's id: decide
         // when the id is known.
         _earlyActionId = id;
-        _earlySecond = second;
+        _earlyAction = action;
     }
 }
 
-void DBusNotifier::announce(bool second) {
-    if (second)
+void DBusNotifier::announce(int action) {
+    if (action == 2)
         emit secondActionInvoked();
+    else if (action == 3)
+        emit thirdActionInvoked();
     else
         emit actionInvoked();
 }

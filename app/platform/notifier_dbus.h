@@ -8,7 +8,8 @@ namespace qb {
 
 // Notifications through org.freedesktop.Notifications: each one replaces the previous one by
 // its id, and the action's key "start" (or "default", a click on the notification) comes back
-// as actionInvoked, the second action's key "more" as secondActionInvoked. The bus is watched
+// as actionInvoked, the second action's key "more" as secondActionInvoked, the third's key
+// "third" as thirdActionInvoked. The bus is watched
 // from the first notification on.
 class DBusNotifier final : public Notifier {
     Q_OBJECT
@@ -23,7 +24,7 @@ private slots:
     void onActionInvoked(uint id, const QString& key);
 
 private:
-    void announce(bool second);
+    void announce(int action); // 1, 2 or 3
 
     QDBusConnection _bus;
     QString _appName;
@@ -31,7 +32,7 @@ private:
     uint _lastId = 0;
     int _awaitingIds = 0;
     uint _earlyActionId = 0;
-    bool _earlySecond = false; // the early action was the second one
+    int _earlyAction = 1; // which action the early one was
     bool _watching = false;
 };
 

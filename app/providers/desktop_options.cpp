@@ -56,6 +56,24 @@ void DesktopOptions::setBreakScreen(BreakHold hold) {
                                                       : QStringLiteral("gentle"));
     emit changed();
 }
+int DesktopOptions::awayAfterMinutes() const {
+    const auto v = _prefs.getInt(QString::fromLatin1(kAwayAfterKey));
+    // A hand-edited value outside the choices reads as the default.
+    if (!v || *v < 0 || *v > kLongestAwayMinutes)
+        return kDefaultAwayMinutes;
+    return static_cast<int>(*v);
+}
+void DesktopOptions::setAwayAfterMinutes(int minutes) {
+    if (minutes == awayAfterMinutes() || minutes < 0 || minutes > kLongestAwayMinutes)
+        return;
+    // Absent while it is the default, so a file of someone who never chose it stays as it was.
+    const QString key = QString::fromLatin1(kAwayAfterKey);
+    if (minutes == kDefaultAwayMinutes)
+        _prefs.remove(key);
+    else
+        _prefs.setInt(key, minutes);
+    emit changed();
+}
 void DesktopOptions::setKeepRunningInTray(bool on) {
     set(kKeepRunningInTrayKey, on);
 }

@@ -22,7 +22,9 @@ enum class BreakHold {
 // ("notifications", on unless turned off), whether that notification offers more time beside
 // its action ("notificationMoreTime", off unless turned on), silencing the desktop's
 // notifications while focusing ("silenceWhileFocusing", off unless turned on) and the break
-// screen ("breakScreen", off unless set). Emits changed() after each change.
+// screen ("breakScreen", off unless set), and after how many minutes without input a running
+// focus session asks on the user's return whether to count that time ("awayAfterMinutes", off
+// unless set, as 0 is; 5 is the choice offered first). Emits changed() after each change.
 class DesktopOptions final : public QObject {
     Q_OBJECT
 public:
@@ -32,6 +34,9 @@ public:
     static constexpr const char* kNotificationMoreTimeKey = "notificationMoreTime";
     static constexpr const char* kSilenceWhileFocusingKey = "silenceWhileFocusing";
     static constexpr const char* kBreakScreenKey = "breakScreen";
+    static constexpr const char* kAwayAfterKey = "awayAfterMinutes";
+    static constexpr int kDefaultAwayMinutes = 0;
+    static constexpr int kLongestAwayMinutes = 180;
 
     explicit DesktopOptions(PreferenceStore& prefs, QObject* parent = nullptr);
 
@@ -41,11 +46,14 @@ public:
     bool notificationMoreTime() const;
     bool silenceWhileFocusing() const;
     BreakHold breakScreen() const;
+    // 0: off.
+    int awayAfterMinutes() const;
     void setKeepRunningInTray(bool on);
     void setNotifications(bool on);
     void setNotificationMoreTime(bool on);
     void setSilenceWhileFocusing(bool on);
     void setBreakScreen(BreakHold hold);
+    void setAwayAfterMinutes(int minutes);
 
 signals:
     void changed();

@@ -163,6 +163,28 @@ void HistoryProvider::addFocusTime(qint64 ms, const QString& category) {
     emit changed();
 }
 
+void HistoryProvider::removeFocusTime(qint64 ms, const QString& category, const QDate& day) {
+    loaded();
+    if (ms <= 0)
+        return;
+    const QString key = dayKey(day);
+    const HistoryEntry* old = find(key);
+    if (!old)
+        return;
+    HistoryEntry next = *old;
+    next.focusTimeMs = std::max<qint64>(0, next.focusTimeMs - ms);
+    put(key, next);
+    CategoryCounts& counts = categoryDay(key);
+    const auto it = std::find_if(counts.begin(), counts.end(),
+                                 [&](const auto& c) { return c.first == category; });
+    if (it != counts.end()) {
+        it->second = std::max<qint64>(0, it->second - ms);
+        saveCategoryTime();
+    }
+    saveHistory();
+    emit changed();
+}
+
 std::optional<HistoryEntry> HistoryProvider::todayEntry() const {
     loaded();
     if (const HistoryEntry* e = find(todayKey()))

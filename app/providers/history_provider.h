@@ -63,6 +63,9 @@ public:
 
     void addPomodoro(const QString& category);
     void addFocusTime(qint64 ms, const QString& category);
+    // Takes recorded focus time back from a day (time away the user discarded after it was
+    // recorded): from the day's total and the category's share, never below nothing.
+    void removeFocusTime(qint64 ms, const QString& category, const QDate& day);
 
     std::optional<HistoryEntry> todayEntry() const;
     qint64 todayPomodoros() const;

@@ -16,16 +16,56 @@ SessionNotices::SessionNotices(TimerProvider& timer, AppearanceController& appea
         notice.urgent = !wasBreak && silencesFocus && silencesFocus();
         if (nextStartsByItself && nextStartsByItself(wasBreak))
             notice.actionLabel.clear();
+        _showsAway = false;
         _notifier.show(notice);
     });
     // The action starts what comes next, unless it was started meanwhile.
     connect(&_notifier, &Notifier::actionInvoked, this, [this] {
-        if (!_timer.isRunning())
+        if (_showsAway)
+            answerAway(AwayWatcher::Answer::keep);
+        else if (!_timer.isRunning())
             _timer.toggleTimer();
     });
     // More time for the session that ended, unless the next one was started or changed meanwhile.
-    connect(&_notifier, &Notifier::secondActionInvoked, this,
-            [this] { _timer.extend(TimerProvider::kMoreTimeMinutes); });
+    connect(&_notifier, &Notifier::secondActionInvoked, this, [this] {
+        if (_showsAway)
+            answerAway(AwayWatcher::Answer::discard);
+        else
+            _timer.extend(TimerProvider::kMoreTimeMinutes);
+    });
+    connect(&_notifier, &Notifier::thirdActionInvoked, this, [this] {
+        if (_showsAway)
+            answerAway(AwayWatcher::Answer::pauseNow);
+    });
+}
+
+void SessionNotices::followAway(AwayWatcher& away) {
+    if (_away)
+        return;
+    _away = &away;
+    connect(&away, &AwayWatcher::awayEnded, this, [this](int minutes) {
+        if (!_options.notifications() || (userIsLooking && userIsLooking()))
+            return;
+        _showsAway = true;
+        _notifier.show(awayNotice(_appearance.strings(), minutes, _away->canPause()));
+    });
+}
+
+void SessionNotices::answerAway(AwayWatcher::Answer answer) {
+    _showsAway = false;
+    if (_away)
+        _away->answer(answer);
+}
+
+Notice SessionNotices::awayNotice(const S& strings, int minutes, bool canPause) {
+    Notice n;
+    n.title = strings.awayForMinutes(minutes);
+    n.body = strings.awayMessage();
+    n.actionLabel = strings.awayKeep();
+    n.secondActionLabel = strings.awayDiscard();
+    if (canPause)
+        n.thirdActionLabel = strings.awayPauseNow();
+    return n;
 }
 
 Notice SessionNotices::noticeFor(const TimerProvider& timer, const S& strings, bool wasBreak) {

@@ -2,6 +2,7 @@
 
 #include "platform/notifier.h"
 #include "providers/appearance_controller.h"
+#include "providers/away_watcher.h"
 #include "providers/desktop_options.h"
 #include "providers/timer_provider.h"
 
@@ -40,11 +41,21 @@ public:
     // The notice for the session that just ended, from the timer's state after the switch.
     static Notice noticeFor(const TimerProvider& timer, const S& strings, bool wasBreak);
 
+    // Also asks the question of time away ("Away for N minutes": Keep, Discard, Pause now) as a
+    // notification while nobody looks at the window; its actions answer it. Must outlive this.
+    void followAway(AwayWatcher& away);
+    static Notice awayNotice(const S& strings, int minutes, bool canPause);
+
 private:
+    void answerAway(AwayWatcher::Answer answer);
+
     TimerProvider& _timer;
     AppearanceController& _appearance;
     DesktopOptions& _options;
     Notifier& _notifier;
+    AwayWatcher* _away = nullptr;
+    // The notification shown last asks the away question: its actions are the answers.
+    bool _showsAway = false;
 };
 
 } // namespace qb

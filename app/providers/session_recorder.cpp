@@ -15,9 +15,17 @@ SessionRecorder::SessionRecorder(TimerProvider& timer, SettingsProvider& setting
     // before it starts.
     connect(&_timer, &TimerProvider::sessionFinished, this, &SessionRecorder::autoStartNext,
             Qt::QueuedConnection);
+    // Time away the user discarded after the session that spanned it was recorded.
+    connect(&_timer, &TimerProvider::focusTimeTakenBack, this, [this](int seconds) {
+        if (_lastFocusDay.isValid())
+            _history.removeFocusTime(qint64(seconds) * 1000, _lastFocusCategory, _lastFocusDay);
+    });
 }
 
 bool SessionRecorder::startsNextByItself(bool wasBreak) const {
+    // Focus that waits for the user's return starts at the first input instead.
+    if (wasBreak && focusWaitsForReturn && focusWaitsForReturn())
+        return false;
     return _registered && _timer.finishedLateMs() <= kAutoStartWithinMs &&
            (wasBreak ? _settings.autoStartFocus() : _settings.autoStartBreaks());
 }
@@ -77,16 +85,20 @@ void SessionRecorder::recordCompletedSession(bool wasBreak) {
     if (wasBreak)
         return;
     const QString category = _settings.currentCategory();
+    _lastFocusDay = _history.today();
+    _lastFocusCategory = category;
     // A session taken up again after its end was counted then: only its added time is new.
+    // Time away the user discarded is not recorded either.
     const int counted = _timer.finishedCountedSeconds();
-    if (counted == 0) {
+    const bool again = _timer.finishedWasTakenUp();
+    if (!again) {
         _achievements.incrementPomodoros();
         _history.addPomodoro(category);
     }
     // The length of the session that ran, not the focus length set now.
     _history.addFocusTime(qint64(_timer.finishedSessionSeconds() - counted) * 1000, category);
     QMetaObject::invokeMethod(
-        this, [this, again = counted > 0] { finishRecording(again); }, Qt::QueuedConnection);
+        this, [this, again] { finishRecording(again); }, Qt::QueuedConnection);
 }
 
 void SessionRecorder::finishRecording(bool again) {

@@ -8,6 +8,8 @@
 #include "providers/settings_provider.h"
 #include "providers/timer_provider.h"
 
+#include <functional>
+
 #include <QObject>
 
 namespace qb {
@@ -33,6 +35,10 @@ public:
                     PreferenceStore& prefs, QObject* parent = nullptr);
     // Takes the callbacks back from the timer.
     ~SessionRecorder() override;
+
+    // Whether the focus session after a break waits for the user's first input instead of
+    // starting by itself (set by the root; it starts nothing then).
+    std::function<bool()> focusWaitsForReturn;
 
     // Hands the timer the current lengths and assigns its callbacks; only the first call
     // counts.
@@ -81,6 +87,9 @@ private:
     AudioProvider& _audio;
     PreferenceStore& _prefs;
     CompletedSessions _completed;
+    // Where the last focus session was recorded, for time away taken back from it.
+    QDate _lastFocusDay;
+    QString _lastFocusCategory;
     bool _registered = false;
 };
 

@@ -16,6 +16,7 @@ const QString kGoalSuffix = QStringLiteral("_dailyGoal");
 const QString kThemeSuffix = QStringLiteral("_theme");
 const QString kAutoBreaksSuffix = QStringLiteral("_autoStartBreaks");
 const QString kAutoFocusSuffix = QStringLiteral("_autoStartFocus");
+const QString kWhenBackSuffix = QStringLiteral("_startFocusWhenBack");
 const QString kSilenceNotifications = QStringLiteral("silenceNotifications");
 const QString kCurrentSound = QStringLiteral("currentSound");
 const QString kVolume = QStringLiteral("volume");
@@ -106,6 +107,7 @@ void SettingsProvider::loadData() {
         // Absent (a file from before these choices) is off, as the program was then.
         record.autoStartBreaks = _prefs.getBool(name + kAutoBreaksSuffix).value_or(false);
         record.autoStartFocus = _prefs.getBool(name + kAutoFocusSuffix).value_or(false);
+        record.startFocusWhenBack = _prefs.getBool(name + kWhenBackSuffix).value_or(false);
     }
 
     _silenceNotifications = _prefs.getBool(kSilenceNotifications).value_or(true);
@@ -131,8 +133,10 @@ void SettingsProvider::saveData() {
             _prefs.setInt(name + f.suffix, it->second.*f.field);
         _prefs.setInt(name + kThemeSuffix, static_cast<int>(it->second.theme));
         // Written only when on, so a file of someone who never chose them stays as it was.
-        for (const auto& [suffix, on] : {std::pair{&kAutoBreaksSuffix, it->second.autoStartBreaks},
-                                         std::pair{&kAutoFocusSuffix, it->second.autoStartFocus}}) {
+        for (const auto& [suffix, on] :
+             {std::pair{&kAutoBreaksSuffix, it->second.autoStartBreaks},
+              std::pair{&kAutoFocusSuffix, it->second.autoStartFocus},
+              std::pair{&kWhenBackSuffix, it->second.startFocusWhenBack}}) {
             if (on)
                 _prefs.setBool(name + *suffix, true);
             else
@@ -189,6 +193,10 @@ void SettingsProvider::setAutoStartBreaks(bool on) {
 
 void SettingsProvider::setAutoStartFocus(bool on) {
     changeCurrent([on](CategorySettings& s) { s.autoStartFocus = on; });
+}
+
+void SettingsProvider::setStartFocusWhenBack(bool on) {
+    changeCurrent([on](CategorySettings& s) { s.startFocusWhenBack = on; });
 }
 
 void SettingsProvider::setCategory(const QString& name) {

@@ -27,6 +27,9 @@ struct CategorySettings {
     // break ends; off, the next session waits for the user.
     bool autoStartBreaks = false;
     bool autoStartFocus = false;
+    // After a break, the next focus session starts at the user's first input (where the
+    // desktop tells it) instead of at once.
+    bool startFocusWhenBack = false;
 
     bool operator==(const CategorySettings&) const = default;
 };
@@ -64,6 +67,7 @@ public:
     AppThemeType currentTheme() const { return current().theme; }
     bool autoStartBreaks() const { return current().autoStartBreaks; }
     bool autoStartFocus() const { return current().autoStartFocus; }
+    bool startFocusWhenBack() const { return current().startFocusWhenBack; }
 
     QStringList allCategories() const { return loaded()._categories; }
     QString currentCategory() const { return loaded()._currentCategory; }
@@ -83,6 +87,7 @@ public:
     void setTheme(AppThemeType theme);
     void setAutoStartBreaks(bool on);
     void setAutoStartFocus(bool on);
+    void setStartFocusWhenBack(bool on);
     void setCategory(const QString& name);
     // Adds the trimmed name at the end with the new-category values; a blank or already listed
     // name changes nothing.

@@ -14,6 +14,9 @@ const QString kCompleted = QStringLiteral("pomodorosCompleted");
 const QString kStreak = QStringLiteral("streak");
 const QString kTodayPrefix = QStringLiteral("todayPomodoros_");
 const QString kCounted = QStringLiteral("timerCountedSeconds");
+// Written beside kCounted when those seconds are only discarded time away: a file without it
+// keeps meaning what it always meant, a session taken up again after its end.
+const QString kCountedAway = QStringLiteral("timerCountedAway");
 
 // A session is whole minutes long, at most three hours (the longest the settings offer).
 constexpr qint64 kShortestSession = 60;
@@ -141,6 +144,7 @@ void TimerProvider::startTimer() {
     // The end by the time that really passes, and by the wall clock for the file.
     _endSinceBootMs = _clock.sinceBootMs() + qint64(length) * 1000;
     _endTimeMs = _clock.nowMs() + qint64(length) * 1000;
+    _runStartSinceBootMs = _clock.sinceBootMs();
     _isRunning = true;
     _justFinished.reset();
     startTicker();
@@ -223,9 +227,14 @@ void TimerProvider::onTimerComplete() {
     _keepAwake.release();
     _finishedSessionSeconds = _totalSeconds;
     _finishedCountedSeconds = _countedSeconds;
+    _finishedWasTakenUp = _takenUp;
     const bool wasBreak = _isBreak;
     _justFinished = JustFinished{wasBreak, isLongBreak(), _totalSeconds, _countedSeconds};
+    if (!wasBreak)
+        _endedFocus =
+            EndedFocus{_runStartSinceBootMs, _endSinceBootMs, _totalSeconds - _countedSeconds};
     _countedSeconds = 0;
+    _takenUp = false;
     _isLongBreak = false;
 
     if (onComplete)
@@ -244,7 +253,7 @@ void TimerProvider::onTimerComplete() {
         // A session that ends after midnight counts for the new day; one taken up again after
         // its end was counted then.
         rollDay();
-        if (_finishedCountedSeconds == 0) {
+        if (!_finishedWasTakenUp) {
             ++_pomodorosCompleted;
             ++_todayPomodoros;
             saveData();
@@ -275,6 +284,7 @@ void TimerProvider::resetTimer(int focusMinutes) {
     _pendingDuration.reset();
     _justFinished.reset();
     _countedSeconds = 0;
+    _takenUp = false;
     _totalSeconds = focusMinutes * 60;
     _remainingSeconds = _totalSeconds;
     _keepAwake.release();
@@ -293,6 +303,7 @@ void TimerProvider::skipSession(int focusMinutes, int breakMinutes) {
     _isLongBreak = false;
     _justFinished.reset();
     _countedSeconds = 0;
+    _takenUp = false;
     _totalSeconds = next;
     _remainingSeconds = next;
     saveTimerState();
@@ -311,6 +322,7 @@ void TimerProvider::setDuration(int minutes) {
     _pendingDuration.reset();
     _justFinished.reset();
     _countedSeconds = 0;
+    _takenUp = false;
     emit changed();
 }
 
@@ -354,10 +366,68 @@ TimerProvider::Extension TimerProvider::extend(int minutes) {
     _isBreak = finished.wasBreak;
     _isLongBreak = finished.wasLongBreak;
     _countedSeconds = finished.wasBreak ? 0 : finished.seconds;
+    _takenUp = !finished.wasBreak;
     _totalSeconds = finished.seconds + extra;
     _remainingSeconds = extra;
     startTimer();
     return Extension::extended;
+}
+
+int TimerProvider::runningAwaySeconds(qint64 fromSinceBootMs, qint64 toSinceBootMs) const {
+    if (!_isRunning || _isBreak || !_endTimeMs)
+        return 0;
+    const qint64 from = std::max(fromSinceBootMs, _runStartSinceBootMs);
+    const qint64 ran = std::min(toSinceBootMs, _clock.sinceBootMs()) - from;
+    // Never more than the session has run of what it may still record.
+    const int ranSoFar = _totalSeconds - remainingSeconds();
+    return static_cast<int>(
+        std::clamp<qint64>(ran / 1000, 0, std::max(0, ranSoFar - _countedSeconds)));
+}
+
+int TimerProvider::takeBackEnded(qint64 fromSinceBootMs, qint64 toSinceBootMs) {
+    if (!_endedFocus)
+        return 0;
+    const EndedFocus ended = *_endedFocus;
+    const qint64 from = std::max(fromSinceBootMs, ended.runStartSinceBootMs);
+    const qint64 to = std::min(toSinceBootMs, ended.endSinceBootMs);
+    const int seconds =
+        static_cast<int>(std::clamp<qint64>((to - from) / 1000, 0, ended.recordedSeconds));
+    if (seconds <= 0)
+        return 0;
+    // Once: a second answer for the same time away finds nothing left to take.
+    _endedFocus->recordedSeconds -= seconds;
+    _endedFocus->endSinceBootMs = from;
+    emit focusTimeTakenBack(seconds);
+    return seconds;
+}
+
+int TimerProvider::discardAway(qint64 leftSinceBootMs, qint64 backSinceBootMs) {
+    loaded();
+    const int ended = takeBackEnded(leftSinceBootMs, backSinceBootMs);
+    const int running = runningAwaySeconds(leftSinceBootMs, backSinceBootMs);
+    if (running > 0) {
+        _countedSeconds += running;
+        saveTimerState();
+        emit changed();
+    }
+    return ended + running;
+}
+
+void TimerProvider::pauseFromAway(qint64 leftSinceBootMs) {
+    loaded();
+    const qint64 now = _clock.sinceBootMs();
+    takeBackEnded(leftSinceBootMs, now);
+    if (!_isRunning)
+        return;
+    const int away = runningAwaySeconds(leftSinceBootMs, now);
+    const bool keepsLength = !(_pendingDuration && !_isBreak);
+    pauseTimer();
+    // The session waits with the time it had when the user left.
+    if (away > 0 && keepsLength) {
+        _remainingSeconds = std::min(_totalSeconds, _remainingSeconds + away);
+        saveTimerState();
+        emit changed();
+    }
 }
 
 void TimerProvider::dispose() {
@@ -384,6 +454,10 @@ void TimerProvider::saveTimerState() {
         _prefs.setInt(kCounted, _countedSeconds);
     else
         _prefs.remove(kCounted);
+    if (_countedSeconds > 0 && !_takenUp)
+        _prefs.setBool(kCountedAway, true);
+    else
+        _prefs.remove(kCountedAway);
     if (_isRunning && _endTimeMs)
         _prefs.setInt(kEndTime, *_endTimeMs);
     else
@@ -430,8 +504,10 @@ void TimerProvider::loadData() {
         _remainingSeconds = static_cast<int>(*remaining);
         _isBreak = isBreak.value_or(false);
         // A focus session taken up again after its end stays counted once across a restart.
-        if (!_isBreak)
+        if (!_isBreak) {
             _countedSeconds = counted;
+            _takenUp = counted > 0 && !_prefs.getBool(kCountedAway).value_or(false);
+        }
     } else if (hadEndTime) {
         _prefs.remove(kTotal);
         _prefs.remove(kIsBreak);

@@ -70,10 +70,24 @@ public:
     Extension extend(int minutes);
     // extend() would take the session up now (for menus that offer it).
     bool canExtend() const;
-    // The last completion ended a session already counted at an earlier end (it was taken up
-    // again with more time): finishedSessionSeconds() is its whole length, this much of it
-    // was there at that earlier end.
+    // Of the session that completed last, the seconds its end does not record: what an earlier
+    // end already counted (it was taken up again with more time) and what the user discarded
+    // as time away. finishedSessionSeconds() minus this is what it adds to the history.
     int finishedCountedSeconds() const { return _finishedCountedSeconds; }
+    // The last completion ended a session already counted once at an earlier end: it is no new
+    // session for the counts.
+    bool finishedWasTakenUp() const { return _finishedWasTakenUp; }
+
+    // Time away: the user gave no input from `leftSinceBootMs` until `backSinceBootMs`
+    // (Clock::sinceBootMs). The part of it that the running focus session ran through is not
+    // recorded at its end; the part that a focus session ended in this run had already recorded
+    // is taken back (focusTimeTakenBack), so that session counts as ending when the user left.
+    // Returns the seconds not recorded, both parts together.
+    int discardAway(qint64 leftSinceBootMs, qint64 backSinceBootMs);
+    // As discardAway() for a session that ended while away; a running focus session pauses
+    // with the time left that it had when the user left (the away part of it is not run, so
+    // nothing of it is recorded), anything else that runs pauses as it is.
+    void pauseFromAway(qint64 leftSinceBootMs);
 
     // How often someone needs the progress between whole seconds while a session runs: the
     // ring, in sight, names the time its arms take to move by one drawn step. The timer
@@ -100,10 +114,17 @@ signals:
     void changed();
     // A session ran to its end (after changed(): the timer already shows what comes next).
     void sessionFinished(bool wasBreak);
+    // Of the focus session that ended last, `seconds` already recorded were time away that the
+    // user discarded.
+    void focusTimeTakenBack(int seconds);
 
 private:
     void startTimer();
     void pauseTimer();
+    // The seconds the running focus session ran between the two moments (0 for a break).
+    int runningAwaySeconds(qint64 fromSinceBootMs, qint64 toSinceBootMs) const;
+    // Takes back from the focus session ended last what it recorded between the two moments.
+    int takeBackEnded(qint64 fromSinceBootMs, qint64 toSinceBootMs);
     void onTimerComplete();
     void startTicker();
     void cancelTicker();
@@ -152,9 +173,23 @@ private:
         int countedSeconds = 0; // of which already counted at an earlier end
     };
     std::optional<JustFinished> _justFinished;
-    // Of the current session, what an earlier end already counted ("timerCountedSeconds"): 0
-    // for a session that has not ended yet.
+    // Of the current session, what its end does not record ("timerCountedSeconds"): what an
+    // earlier end already counted, and time away the user discarded. 0 for a session that has
+    // not ended yet and was not discarded from.
     int _countedSeconds = 0;
+    // The current session was taken up again after its end (its counted seconds are not only
+    // discarded time away).
+    bool _takenUp = false;
+    bool _finishedWasTakenUp = false;
+    // Where the present run of the session began (Clock::sinceBootMs).
+    qint64 _runStartSinceBootMs = 0;
+    // The focus session that ended last in this run, for time away that spanned its end.
+    struct EndedFocus {
+        qint64 runStartSinceBootMs = 0;
+        qint64 endSinceBootMs = 0;
+        int recordedSeconds = 0; // what its end added to the history
+    };
+    std::optional<EndedFocus> _endedFocus;
     qint64 _finishedLateMs = 0;
     bool _isLongBreak = false;
     bool _isLoaded = false;

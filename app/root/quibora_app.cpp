@@ -31,6 +31,8 @@ QuiboraApp::QuiboraApp(AppEnvironment env, QObject* parent)
         _env.doNotDisturb = std::make_unique<NullDoNotDisturb>();
     if (!_env.sleepMonitor)
         _env.sleepMonitor = std::make_unique<NullSleepMonitor>();
+    if (!_env.idleMonitor)
+        _env.idleMonitor = std::make_unique<NullIdleMonitor>();
     // Back from a suspend: a session whose end passed finishes now, once, and "today" moves on
     // if the night went by.
     connect(_env.sleepMonitor.get(), &SleepMonitor::resumed, this, [this] {
@@ -64,6 +66,7 @@ QuiboraApp::~QuiboraApp() {
     // Stores go in reverse order of creation; the preference store last, so it can flush.
     // The prompts first: they hold on to the preference store and the opener.
     _remoteControl.reset();
+    _awayWatcher.reset();
     // The desktop gets its notifications back before anything else ends.
     _focusQuiet.reset();
     _sessionNotices.reset();
@@ -212,6 +215,18 @@ FocusQuiet& QuiboraApp::focusQuiet() {
         };
     }
     return *_focusQuiet;
+}
+
+AwayWatcher& QuiboraApp::awayWatcher() {
+    if (!_awayWatcher) {
+        // The recorder first: its start of the next session comes before the watcher's wait.
+        SessionRecorder& recorder = sessionRecorder();
+        _awayWatcher = std::make_unique<AwayWatcher>(timer(), settings(), desktopOptions(),
+                                                     *_env.idleMonitor, clock());
+        recorder.focusWaitsForReturn = [this] { return _awayWatcher->focusWaitsForReturn(); };
+        sessionNotices().followAway(*_awayWatcher);
+    }
+    return *_awayWatcher;
 }
 
 SessionNotices& QuiboraApp::sessionNotices() {

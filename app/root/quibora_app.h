@@ -8,6 +8,7 @@
 #include "platform/desktop_motion.h"
 #include "platform/do_not_disturb.h"
 #include "platform/file_picker.h"
+#include "platform/idle_monitor.h"
 #include "platform/keep_awake.h"
 #include "platform/logger.h"
 #include "platform/notifier.h"
@@ -19,6 +20,7 @@
 #include "providers/achievements_provider.h"
 #include "providers/appearance_controller.h"
 #include "providers/audio_provider.h"
+#include "providers/away_watcher.h"
 #include "providers/desktop_options.h"
 #include "providers/focus_quiet.h"
 #include "providers/history_provider.h"
@@ -76,6 +78,8 @@ struct AppEnvironment {
     // Holds back the desktop's notifications while focusing (when asked to); nowhere, when not
     // given.
     std::unique_ptr<DoNotDisturb> doNotDisturb;
+    // How long the user has given no input; nobody tells, when not given.
+    std::unique_ptr<IdleMonitor> idleMonitor;
     // The program's door for requests from outside (owned by the entry point, which claims it
     // before the root exists); without it nothing outside can steer the timer.
     SingleInstance* instance = nullptr;
@@ -111,6 +115,8 @@ public:
     DesktopOptions& desktopOptions();
     SessionNotices& sessionNotices();
     FocusQuiet& focusQuiet();
+    // Time away from a running focus session, and the focus that starts when the user is back.
+    AwayWatcher& awayWatcher();
     RemoteControl& remoteControl();
     StoreReviewService& storeReview();
     UrlOpener& urlOpener();
@@ -158,6 +164,7 @@ private:
     std::unique_ptr<DesktopOptions> _desktopOptions;
     std::unique_ptr<SessionNotices> _sessionNotices;
     std::unique_ptr<FocusQuiet> _focusQuiet;
+    std::unique_ptr<AwayWatcher> _awayWatcher;
     std::unique_ptr<NullSingleInstance> _noInstance;
     std::unique_ptr<RemoteControl> _remoteControl;
 };

@@ -54,6 +54,7 @@ AppRoot::AppRoot(QuiboraApp& app, WindowManager& windowManager, DisplayEnumerato
     if (_app.environment().systemLanguages)
         _screen->setSystemLanguages(_app.environment().systemLanguages);
     _screen->setFocusQuiet(_app.focusQuiet(), _app.desktopOptions());
+    _screen->setAwayWatcher(_app.awayWatcher());
     layout->addWidget(_screen);
     trace.mark("timer screen built");
     setFocusProxy(_screen);
@@ -80,6 +81,7 @@ void AppRoot::afterFirstFrame() {
     _app.sleepMonitor().start();
     _app.remoteControl();
     _app.focusQuiet().start();
+    _app.awayWatcher().start();
     _breakCover = std::make_unique<BreakCover>(
         _app.appearance(), _app.timer(), [this] { return _app.desktopOptions().breakScreen(); },
         [this] { return _app.settings().focusDuration(); },

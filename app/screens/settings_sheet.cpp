@@ -3,6 +3,7 @@
 #include "l10n/l10n_helper.h"
 #include "l10n/language_names.h"
 #include "providers/appearance_controller.h"
+#include "providers/away_watcher.h"
 #include "providers/desktop_options.h"
 #include "providers/focus_quiet.h"
 #include "providers/settings_provider.h"
@@ -171,6 +172,7 @@ void SettingsSheet::refresh() {
     }
     refreshQuietRow();
     refreshBreakRow();
+    refreshAwayRows();
     if (ModalLayer* layer = ModalLayer::enclosing(this))
         layer->setBackground(colors.surface);
 }
@@ -241,6 +243,59 @@ void SettingsSheet::refreshBreakRow() {
     describeRow(_breakRow);
 }
 
+void SettingsSheet::showAwayRows(AwayWatcher& away, DesktopOptions& options) {
+    if (_awayRow)
+        return;
+    _away = &away;
+    _options = &options;
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    _whenBackRow = new ListTile(QString(), _appearance.colors(), this);
+    _whenBackRow->setTitlePixelSize(kRowPx);
+    _whenBackRow->setCheckable(true);
+    column->insertWidget(column->indexOf(_switches[AutoStartFocus]) + 1, _whenBackRow);
+    connect(_whenBackRow, &ListTile::toggled, this,
+            [this](bool on) { _settings.setStartFocusWhenBack(on); });
+    _awayRow = new ListTile(QString(), _appearance.colors(), this);
+    _awayRow->setTitlePixelSize(kRowPx);
+    _awayRow->setChevron(true);
+    column->insertWidget(column->count() - 1, _awayRow);
+    connect(_awayRow, &ListTile::clicked, this, [this] {
+        QWidget* host = layerHost(this);
+        if (!host)
+            return;
+        DesktopOptions* store = _options;
+        AwayAfterPicker::open(host, store->awayAfterMinutes(), _appearance.colors(),
+                              _appearance.strings(),
+                              [store](int minutes) { store->setAwayAfterMinutes(minutes); });
+    });
+    connect(&options, &DesktopOptions::changed, this, &SettingsSheet::refreshAwayRows);
+    connect(&away, &AwayWatcher::availabilityChanged, this, &SettingsSheet::refreshAwayRows);
+    refreshAwayRows();
+}
+
+void SettingsSheet::refreshAwayRows() {
+    if (!_awayRow)
+        return;
+    const S& s = _appearance.strings();
+    const AppColors& colors = _appearance.colors();
+    const bool on = _settings.startFocusWhenBack();
+    _whenBackRow->setColors(colors);
+    _whenBackRow->setTitle(s.startFocusWhenBack());
+    {
+        const QSignalBlocker quiet(_whenBackRow);
+        _whenBackRow->setChecked(on);
+    }
+    showSwitch(_whenBackRow, on, colors);
+    describeRow(_whenBackRow);
+    _awayRow->setColors(colors);
+    _awayRow->setTitle(s.awayAfter());
+    _awayRow->setValue(AwayAfterPicker::nameOf(_options->awayAfterMinutes(), s));
+    describeRow(_awayRow);
+    // Where nothing tells the idle time, there is no such choice.
+    _whenBackRow->setVisible(_away->available());
+    _awayRow->setVisible(_away->available());
+}
+
 void SettingsSheet::openDuration(Row row) {
     QWidget* host = layerHost(this);
     if (!host)
@@ -307,12 +362,14 @@ BottomSheet* SettingsSheet::open(QWidget* host, AppearanceController& appearance
                                  SettingsProvider& settings, TimerProvider& timer,
                                  const QString& systemLanguage,
                                  std::function<void(const AppColors&)> languageRequested,
-                                 FocusQuiet* quiet, DesktopOptions* options) {
+                                 FocusQuiet* quiet, DesktopOptions* options, AwayWatcher* away) {
     auto* content = new SettingsSheet(appearance, settings, timer, systemLanguage);
     if (options)
         content->showBreakScreenRow(*options);
     if (quiet && options)
         content->showQuietRow(*quiet, *options);
+    if (away && options)
+        content->showAwayRows(*away, *options);
     auto* sheet = new BottomSheet(host, content, appearance.colors().surface);
     sheet->setCornerRadius(BottomSheet::kDefaultRadius);
     sheet->setMaxHeightFraction(0.9);
@@ -441,6 +498,57 @@ CenteredDialog* BreakScreenPicker::open(QWidget* host, BreakHold current, const 
     connect(content, &BreakScreenPicker::chosen, dialog, [dialog, onSelected](BreakHold hold) {
         dialog->dismiss();
         onSelected(hold);
+    });
+    for (ListTile* row : content->rows()) {
+        if (row->isChecked())
+            row->setFocus();
+    }
+    return dialog;
+}
+
+// --- the away picker
+
+const QList<int>& AwayAfterPicker::choices() {
+    static const QList<int> minutes{0, 2, 5, 10, 15, 30};
+    return minutes;
+}
+
+AwayAfterPicker::AwayAfterPicker(int current, const AppColors& colors, const S& strings,
+                                 QWidget* parent)
+    : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(0);
+    column->addWidget(dialogTitle(strings.awayAfter(), colors));
+    column->addSpacing(16);
+    for (const int minutes : choices()) {
+        auto* row = new ListTile(nameOf(minutes, strings), colors, this);
+        row->setContentPadding(QMargins(12, 12, 12, 12));
+        row->setCornerRadius(12);
+        row->setFixedWidth(kListWidth);
+        if (minutes == current) {
+            row->setTrailingIcon(Icons::check, rgba(colors.accent));
+            row->setCheckable(true);
+            row->setChecked(true);
+        }
+        connect(row, &ListTile::clicked, this, [this, minutes] { emit chosen(minutes); });
+        column->addWidget(row);
+        _rows.append(row);
+    }
+    moveFocusWithArrows(this);
+}
+
+QString AwayAfterPicker::nameOf(int minutes, const S& strings) {
+    return minutes <= 0 ? strings.awayOff() : strings.nMin(minutes);
+}
+
+CenteredDialog* AwayAfterPicker::open(QWidget* host, int current, const AppColors& colors,
+                                      const S& strings, std::function<void(int)> onSelected) {
+    auto* content = new AwayAfterPicker(current, colors, strings);
+    CenteredDialog* dialog = openDialog(host, content, colors, kListWidth + 48);
+    connect(content, &AwayAfterPicker::chosen, dialog, [dialog, onSelected](int minutes) {
+        dialog->dismiss();
+        onSelected(minutes);
     });
     for (ListTile* row : content->rows()) {
         if (row->isChecked())

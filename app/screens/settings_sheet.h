@@ -17,6 +17,7 @@ class QVBoxLayout;
 namespace qb {
 
 class AppearanceController;
+class AwayWatcher;
 class BottomSheet;
 class FocusQuiet;
 class CenteredDialog;
@@ -56,7 +57,8 @@ public:
                              SettingsProvider& settings, TimerProvider& timer,
                              const QString& systemLanguage,
                              std::function<void(const AppColors&)> languageRequested,
-                             FocusQuiet* quiet = nullptr, DesktopOptions* options = nullptr);
+                             FocusQuiet* quiet = nullptr, DesktopOptions* options = nullptr,
+                             AwayWatcher* away = nullptr);
 
     // Adds the row that switches "Silence Notifications While Focusing", below the others and
     // shown only while the desktop can be silenced. Both must outlive the sheet.
@@ -70,6 +72,13 @@ public:
     // the picker over the sheet. `options` must outlive the sheet.
     void showBreakScreenRow(DesktopOptions& options);
     ListTile* breakScreenRow() const { return _breakRow; }
+    // Adds the rows of time away, shown only where the idle time can be told: the switch "Start
+    // Focus When I'm Back" (of the current category) after the two that start sessions by
+    // themselves, and "Away After" (off or minutes; a tap opens its picker) below the others.
+    // Both must outlive the sheet.
+    void showAwayRows(AwayWatcher& away, DesktopOptions& options);
+    ListTile* whenBackRow() const { return _whenBackRow; }
+    ListTile* awayRow() const { return _awayRow; }
     QLabel* heading() const { return _heading; }
     // The language shown on the language row: the chosen one, else the system's.
     QString languageInEffect() const;
@@ -83,6 +92,7 @@ private:
     void openThemePicker();
     void refreshQuietRow();
     void refreshBreakRow();
+    void refreshAwayRows();
 
     AppearanceController& _appearance;
     SettingsProvider& _settings;
@@ -93,6 +103,9 @@ private:
     QList<ListTile*> _switches;
     ListTile* _quietRow = nullptr;
     ListTile* _breakRow = nullptr;
+    ListTile* _whenBackRow = nullptr;
+    ListTile* _awayRow = nullptr;
+    AwayWatcher* _away = nullptr;
     FocusQuiet* _quiet = nullptr;
     DesktopOptions* _options = nullptr;
 };
@@ -174,6 +187,30 @@ public:
 
 signals:
     void chosen(BreakHold hold);
+
+private:
+    QList<ListTile*> _rows;
+};
+
+// A dialog's content listing the choices of "Away After": off, or a number of minutes; the
+// current one carries a check mark.
+class AwayAfterPicker final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kListWidth = 280;
+    static const QList<int>& choices(); // minutes; 0 is off
+
+    AwayAfterPicker(int current, const AppColors& colors, const S& strings,
+                    QWidget* parent = nullptr);
+
+    static CenteredDialog* open(QWidget* host, int current, const AppColors& colors,
+                                const S& strings, std::function<void(int)> onSelected);
+
+    const QList<ListTile*>& rows() const { return _rows; }
+    static QString nameOf(int minutes, const S& strings);
+
+signals:
+    void chosen(int minutes);
 
 private:
     QList<ListTile*> _rows;

@@ -28,6 +28,7 @@ class BottomSheet;
 class QuiboraApp;
 class CaptionButtons;
 class CategoryChip;
+class AwayWatcher;
 class CenteredDialog;
 class DesktopOptions;
 class FocusQuiet;
@@ -100,6 +101,9 @@ public:
     // The silencing of the desktop's notifications while focusing, offered in the settings
     // sheet; none unless set. Both must outlive the screen.
     void setFocusQuiet(FocusQuiet& quiet, DesktopOptions& options);
+    // Time away: the question on the user's return opens over the screen, and the settings
+    // sheet has the rows for it where the idle time can be told. Must outlive the screen.
+    void setAwayWatcher(AwayWatcher& away);
 
     // Side of the mascot square for a window height.
     static int mascotSide(int windowHeight);
@@ -131,6 +135,8 @@ public:
     UpdateBanner* updateBanner() const { return _updateBanner; }
     // The rating dialog while it is open, else null.
     CenteredDialog* rateDialog() const;
+    // The question of time away while it is open, else null.
+    CenteredDialog* awayDialog() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -181,6 +187,7 @@ private:
     // A short notice in the card's colours along the bottom edge.
     void showNotice(const QString& message);
     void _showRateDialog();
+    void showAwayDialog(int minutes);
     BottomSheet* openSheet(QWidget* content, bool fullHeight);
 
     // Keeping the view in step with the stores.
@@ -207,6 +214,7 @@ private:
     std::function<QStringList()> _systemLanguages;
     FocusQuiet* _quiet = nullptr;
     DesktopOptions* _desktopOptions = nullptr;
+    AwayWatcher* _away = nullptr;
     TimerProvider& _timer;
     SettingsProvider& _settings;
     HistoryProvider& _history;
@@ -253,6 +261,7 @@ private:
     UpdateBanner* _updateBanner;
     SaveNotice* _saveNotice;
     QPointer<CenteredDialog> _rateDialog;
+    QPointer<CenteredDialog> _awayDialog;
 };
 
 } // namespace qb

@@ -1,11 +1,13 @@
 // The sheets the timer screen opens, each from its own small function.
 #include "timer_screen.h"
 
+#include "away_dialog.h"
 #include "category_picker.h"
 #include "language_dialogs.h"
 #include "picker_rules.h"
 #include "settings_sheet.h"
 
+#include "providers/away_watcher.h"
 #include "widgets/achievements_sheet.h"
 #include "widgets/kit/controls.h"
 #include "widgets/kit/follow_appearance.h"
@@ -28,12 +30,46 @@ void TimerScreen::_showSettingsSheet() {
     SettingsSheet::open(
         this, _appearance, _settings, _timer, systemLanguageCode(_systemLanguages()),
         [this](const AppColors& colors) { _showLanguagePickerDialog(colors); }, _quiet,
-        _desktopOptions);
+        _desktopOptions, _away);
 }
 
 void TimerScreen::setFocusQuiet(FocusQuiet& quiet, DesktopOptions& options) {
     _quiet = &quiet;
     _desktopOptions = &options;
+}
+
+void TimerScreen::setAwayWatcher(AwayWatcher& away) {
+    _away = &away;
+    connect(&away, &AwayWatcher::awayEnded, this, &TimerScreen::showAwayDialog);
+    // Answered from the notification: the question here goes.
+    connect(&away, &AwayWatcher::answered, this, [this] {
+        if (_awayDialog && _awayDialog->isOpen())
+            _awayDialog->dismiss();
+    });
+}
+
+CenteredDialog* TimerScreen::awayDialog() const {
+    return _awayDialog;
+}
+
+void TimerScreen::showAwayDialog(int minutes) {
+    if (_awayDialog && _awayDialog->isOpen())
+        _awayDialog->dismiss();
+    AwayWatcher* away = _away;
+    _awayDialog = AwayDialog::open(this, _appearance, minutes, away->canPause(),
+                                   [away](AwayDialog::Answer answer) {
+                                       switch (answer) {
+                                       case AwayDialog::Answer::Keep:
+                                           away->answer(AwayWatcher::Answer::keep);
+                                           break;
+                                       case AwayDialog::Answer::Discard:
+                                           away->answer(AwayWatcher::Answer::discard);
+                                           break;
+                                       case AwayDialog::Answer::PauseNow:
+                                           away->answer(AwayWatcher::Answer::pauseNow);
+                                           break;
+                                       }
+                                   });
 }
 
 void TimerScreen::_showLanguagePickerDialog(const AppColors& colors) {

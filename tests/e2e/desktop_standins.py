@@ -11,7 +11,13 @@ org.example.StandIn.Sleep(b) makes it announce PrepareForSleep(b).
 The extra interface org.example.StandIn lets a test make the notification server report that
 the user chose an action (InvokeAction(id, key)), as a real server does when a button is
 clicked: the signal must come from the owner of org.freedesktop.Notifications. With --inhibit the
-server also offers Inhibit and UnInhibit (as KDE's does), each call logged with its cookie."""
+server also offers Inhibit and UnInhibit (as KDE's does), each call logged with its cookie.
+
+With --idle it also stands in for the desktop's idle time, as GNOME's org.gnome.Mutter.IdleMonitor
+(GetIdletime, AddUserActiveWatch, RemoveWatch, WatchFired) and as org.freedesktop.ScreenSaver
+(GetSessionIdleTime, in milliseconds as KDE's answers); with --idle=saver only as the latter. The test sets the idle
+time it reports (org.example.StandIn.SetIdle(t), in ms) and makes an input (Input()), which
+sets it to 0 and fires the watches waiting for one."""
 import json
 import sys
 
@@ -71,6 +77,69 @@ LOGIND = """
     <method name="Sleep"><arg type="b" direction="in"/></method>
   </interface>
 </node>"""
+
+
+IDLE = """
+<node>
+  <interface name="org.gnome.Mutter.IdleMonitor">
+    <method name="GetIdletime"><arg type="t" direction="out"/></method>
+    <method name="AddUserActiveWatch"><arg type="u" direction="out"/></method>
+    <method name="RemoveWatch"><arg type="u" direction="in"/></method>
+    <signal name="WatchFired"><arg type="u"/></signal>
+  </interface>
+  <interface name="org.example.StandIn">
+    <method name="SetIdle"><arg type="t" direction="in"/></method>
+    <method name="Input"/>
+  </interface>
+</node>"""
+
+SAVER = """
+<node>
+  <interface name="org.freedesktop.ScreenSaver">
+    <method name="GetSessionIdleTime"><arg type="u" direction="out"/></method>
+  </interface>
+</node>"""
+
+
+def idle_monitor(bus, record, mutter):
+    state = {"idle": 0, "next": 7, "watches": []}
+    mutter_path = "/org/gnome/Mutter/IdleMonitor/Core"
+
+    def call(conn, sender, path, iface, method, params, invocation):
+        args = params.unpack()
+        record(call=method, args=list(args))
+        if method == "GetIdletime":
+            invocation.return_value(GLib.Variant("(t)", (state["idle"],)))
+        elif method == "GetSessionIdleTime":
+            invocation.return_value(GLib.Variant("(u)", (state["idle"],)))
+        elif method == "AddUserActiveWatch":
+            state["next"] += 1
+            state["watches"].append(state["next"])
+            invocation.return_value(GLib.Variant("(u)", (state["next"],)))
+        elif method == "RemoveWatch":
+            if args[0] in state["watches"]:
+                state["watches"].remove(args[0])
+            invocation.return_value(None)
+        elif method == "SetIdle":
+            state["idle"] = args[0]
+            invocation.return_value(None)
+        elif method == "Input":
+            state["idle"] = 0
+            fired, state["watches"] = state["watches"], []
+            for watch in fired:
+                conn.emit_signal(None, mutter_path, "org.gnome.Mutter.IdleMonitor",
+                                 "WatchFired", GLib.Variant("(u)", (watch,)))
+            invocation.return_value(None)
+
+    node = Gio.DBusNodeInfo.new_for_xml(IDLE)
+    if mutter:
+        for iface in node.interfaces:
+            bus.register_object(mutter_path, iface, call, None, None)
+    else:
+        bus.register_object(mutter_path, node.interfaces[1], call, None, None)
+    bus.register_object("/org/freedesktop/ScreenSaver",
+                        Gio.DBusNodeInfo.new_for_xml(SAVER).interfaces[0], call, None, None)
+    return (["org.gnome.Mutter.IdleMonitor"] if mutter else []) + ["org.freedesktop.ScreenSaver"]
 
 
 def own(bus, name):
@@ -161,6 +230,9 @@ def main():
                             Gio.DBusNodeInfo.new_for_xml(WATCHER).interfaces[0],
                             watcher_call, watcher_property, None)
         names.append("org.kde.StatusNotifierWatcher")
+    idle = [a for a in sys.argv if a.startswith("--idle")]
+    if idle:
+        names += idle_monitor(bus, record, mutter=idle[0] != "--idle=saver")
     for name in names:
         own(bus, name)
     print("ready", flush=True)

@@ -1,4 +1,5 @@
-// Renders the update notice and the rating dialog over the timer screen, in every theme in
+// Renders the update notice, the rating dialog and the question after time away ("Away for 12
+// minutes", over a running session) over the timer screen, in every theme in
 // English and in German, Arabic and Japanese in the first theme, into PNG files.
 // Usage: engagement_gallery <output folder> [width height]
 
@@ -43,7 +44,7 @@ public:
 
 using gallery::wait;
 
-enum class Prompt { Banner, RateDialog };
+enum class Prompt { Banner, RateDialog, Away };
 
 QImage render(int theme, const QString& language, Prompt prompt, QSize size) {
     QTemporaryDir dir;
@@ -94,6 +95,10 @@ QImage render(int theme, const QString& language, Prompt prompt, QSize size) {
     root.screen()->ring()->setSeen(true);
     if (prompt == Prompt::RateDialog)
         emit app.sessionRecorder().focusSessionRecorded();
+    if (prompt == Prompt::Away) {
+        app.timer().toggleTimer();
+        emit app.awayWatcher().awayEnded(12);
+    }
     wait(700); // the fade, the dialog's opening and the mouth settle
 
     QImage img(root.size(), QImage::Format_ARGB32_Premultiplied);
@@ -115,16 +120,17 @@ int main(int argc, char** argv) {
     const QSize size = output->size;
     int failures = 0;
     const auto save = [&](int theme, const QString& language, Prompt prompt) {
-        const QString name =
-            QStringLiteral("%1_%2_%3.png")
-                .arg(prompt == Prompt::Banner ? QStringLiteral("update") : QStringLiteral("rate"),
-                     language, QLatin1String(kThemeNames[theme]));
+        const QString name = QStringLiteral("%1_%2_%3.png")
+                                 .arg(prompt == Prompt::Banner       ? QStringLiteral("update")
+                                      : prompt == Prompt::RateDialog ? QStringLiteral("rate")
+                                                                     : QStringLiteral("away"),
+                                      language, QLatin1String(kThemeNames[theme]));
         if (!render(theme, language, prompt, size).save(out.filePath(name))) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
             ++failures;
         }
     };
-    for (Prompt prompt : {Prompt::Banner, Prompt::RateDialog}) {
+    for (Prompt prompt : {Prompt::Banner, Prompt::RateDialog, Prompt::Away}) {
         for (int t = 0; t < int(std::size(kThemeNames)); ++t)
             save(t, QStringLiteral("en"), prompt);
         for (const char* lang : {"de", "ar", "ja"})

@@ -1,15 +1,18 @@
 // Renders the settings sheet, its pickers, the category sheet with its dialogs and both language
-// dialogs into PNG files (the sheet with its break-screen row and picker and its row for
-// silencing the desktop, on in odd themes):
+// dialogs into PNG files (the sheet with its break-screen row and picker, its row for
+// silencing the desktop and the switch for starting focus when back, on in odd themes, and the
+// "Away After" row and picker):
 // every theme in English, and German, Arabic, Japanese and Hindi in one
 // theme. Usage: settings_gallery <output folder> [width height]
 
 #include "l10n/language_fonts.h"
 #include "platform/clock.h"
 #include "platform/do_not_disturb.h"
+#include "platform/idle_monitor.h"
 #include "platform/keep_awake.h"
 #include "platform/logger.h"
 #include "providers/appearance_controller.h"
+#include "providers/away_watcher.h"
 #include "providers/desktop_options.h"
 #include "providers/focus_quiet.h"
 #include "providers/preference_store.h"
@@ -48,6 +51,7 @@ enum class View {
     IntervalPicker,
     ThemePicker,
     BreakScreenPicker,
+    AwayPicker,
     Categories,
     AddCategory,
     RemoveCategory,
@@ -61,6 +65,7 @@ constexpr std::pair<View, const char*> kViews[] = {
     {View::IntervalPicker, "interval_picker"},
     {View::ThemePicker, "theme_picker"},
     {View::BreakScreenPicker, "break_screen_picker"},
+    {View::AwayPicker, "away_picker"},
     {View::Categories, "categories"},
     {View::AddCategory, "add_category"},
     {View::RemoveCategory, "remove_category"},
@@ -79,6 +84,14 @@ public:
     void restore() override {}
     void restoreNow() override {}
     void restoreLeftOver() override {}
+};
+
+// A desktop that tells the idle time, so the sheet shows its rows of time away.
+class GalleryIdle final : public qb::IdleMonitor {
+public:
+    void start() override { emit ready(); }
+    bool available() const override { return true; }
+    void query() override {}
 };
 
 // Stands in for the timer screen: the palette's background.
@@ -113,6 +126,10 @@ QImage render(View view, int theme, const QString& language, QSize size, const Q
     quiet.start();
     // Switched on in every other theme, to show both states.
     options.setSilenceWhileFocusing(theme % 2 == 1);
+    settings.setStartFocusWhenBack(theme % 2 == 1);
+    GalleryIdle idle;
+    qb::AwayWatcher away(timer, settings, options, idle, clock);
+    away.start();
     wait(20);
     // A user's category, one with a very long name, and one with a line break.
     settings.addCategory(QStringLiteral("Yoga"));
@@ -135,9 +152,10 @@ QImage render(View view, int theme, const QString& language, QSize size, const Q
     case View::FocusPicker:
     case View::IntervalPicker:
     case View::ThemePicker:
-    case View::BreakScreenPicker: {
+    case View::BreakScreenPicker:
+    case View::AwayPicker: {
         qb::SettingsSheet::open(&host, appearance, settings, timer, QStringLiteral("en"), {},
-                                &quiet, &options);
+                                &quiet, &options, &away);
         wait(350);
         auto* sheet = qobject_cast<qb::SettingsSheet*>(qb::ModalLayer::topmost(&host)->content());
         const qb::SettingsSheet::Row rows[] = {qb::SettingsSheet::Focus, qb::SettingsSheet::Focus,
@@ -145,6 +163,8 @@ QImage render(View view, int theme, const QString& language, QSize size, const Q
                                                qb::SettingsSheet::Theme};
         if (view == View::BreakScreenPicker)
             sheet->breakScreenRow()->click();
+        else if (view == View::AwayPicker)
+            sheet->awayRow()->click();
         else if (view != View::Settings)
             sheet->row(rows[int(view)])->click();
         break;

@@ -1,11 +1,14 @@
 // The settings rows beside the desktop: silencing the desktop's notifications while focusing
 // (there only where the desktop can be silenced, a switch for the keyboard and for screen
-// readers) and the break screen's hold (a picker of three).
+// readers), the break screen's hold (a picker of three) and time away (there only where the
+// idle time can be told: a switch of the category and a picker of minutes or off).
 #include "platform/clock.h"
 #include "platform/do_not_disturb.h"
+#include "platform/idle_monitor.h"
 #include "platform/keep_awake.h"
 #include "platform/logger.h"
 #include "providers/appearance_controller.h"
+#include "providers/away_watcher.h"
 #include "providers/desktop_options.h"
 #include "providers/focus_quiet.h"
 #include "providers/preference_store.h"
@@ -39,6 +42,15 @@ public:
     void restore() override {}
     void restoreNow() override {}
     void restoreLeftOver() override {}
+};
+
+// A desktop that tells the idle time, or not.
+class AnsweringIdle final : public IdleMonitor {
+public:
+    bool way = true;
+    void start() override { emit ready(); }
+    bool available() const override { return way; }
+    void query() override {}
 };
 
 class DesktopRowsTest : public ::testing::Test {
@@ -155,6 +167,61 @@ TEST_F(DesktopRowsTest, TheBreakScreensRowShowsItsHoldAndItsPickerChangesIt) {
     }
     // Off again: nothing of it is left in the file.
     EXPECT_FALSE(prefs->getString(QStringLiteral("breakScreen")).has_value());
+}
+
+TEST_F(DesktopRowsTest, TheRowsOfTimeAwayShowWhereTheIdleTimeIsKnown) {
+    for (const bool way : {false, true}) {
+        QWidget host;
+        host.resize(800, 900);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        AnsweringIdle idle;
+        idle.way = way;
+        AwayWatcher away(*timer, *settings, *options, idle, clock);
+        away.start();
+        SettingsSheet::open(&host, *appearance, *settings, *timer, QStringLiteral("en"), {},
+                            nullptr, options.get(), &away);
+        QTest::qWait(320);
+        auto* sheet = qobject_cast<SettingsSheet*>(ModalLayer::topmost(&host)->content());
+        ASSERT_NE(sheet, nullptr);
+        ListTile* back = sheet->whenBackRow();
+        ListTile* after = sheet->awayRow();
+        ASSERT_TRUE(back && after);
+        EXPECT_EQ(back->isVisible(), way);
+        EXPECT_EQ(after->isVisible(), way);
+        if (!way)
+            continue;
+        // The switch of the category, right below the two that start sessions by themselves.
+        EXPECT_EQ(back->accessibleName(), "Start Focus When I\u2019m Back");
+        EXPECT_TRUE(back->isCheckable());
+        EXPECT_GT(back->y(), sheet->switchRow(SettingsSheet::AutoStartFocus)->y());
+        EXPECT_LT(back->y(), sheet->row(SettingsSheet::Theme)->y());
+        back->setFocus();
+        QTest::keyClick(back, Qt::Key_Space);
+        EXPECT_TRUE(settings->startFocusWhenBack());
+        EXPECT_EQ(prefs->getBool(QStringLiteral("Study_startFocusWhenBack")), true);
+
+        EXPECT_EQ(after->accessibleName(), "Away After, Off");
+        struct Case {
+            int pick;
+            int minutes;
+            const char* shown;
+        };
+        for (const Case c : {Case{2, 5, "Away After, 5 min"}, Case{3, 10, "Away After, 10 min"},
+                             Case{0, 0, "Away After, Off"}}) {
+            QTest::mouseClick(after, Qt::LeftButton, {}, after->rect().center());
+            QTest::qWait(320);
+            auto* picker = qobject_cast<AwayAfterPicker*>(ModalLayer::topmost(&host)->content());
+            ASSERT_NE(picker, nullptr) << c.shown;
+            picker->rows()[c.pick]->setFocus();
+            QTest::keyClick(picker->rows()[c.pick], Qt::Key_Return);
+            QTest::qWait(320);
+            EXPECT_EQ(options->awayAfterMinutes(), c.minutes);
+            EXPECT_EQ(after->accessibleName(), c.shown);
+        }
+        // The default again: nothing of it is left in the file.
+        EXPECT_FALSE(prefs->getInt(QStringLiteral("awayAfterMinutes")).has_value());
+    }
 }
 
 } // namespace
