@@ -60,6 +60,7 @@ protected:
         displays.setDisplays({{QStringLiteral("one"), QSizeF(1920, 1080), QPointF(0, 0)}});
         qbtest::drainEvents();
         app->settings().markFirstLaunchDone();
+        app->desktopOptions().setAwayAfterMinutes(5);
         screen = std::make_unique<qb::TimerScreen>(qb::TimerScreen::Stores::of(*app), app->logo(),
                                                    windowManager, displays);
         screen->setAwayWatcher(app->awayWatcher());
