@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "platform/window_sight.h"
 #include "widgets/kit/window_drag.h"
 
 #include <QApplication>
@@ -42,7 +43,10 @@ bool MainWindow::sizeLocked() const {
 }
 
 bool MainWindow::isShownOnDesktop() const {
-    return _host ? _host->isShown() : isVisible() && !isMinimized();
+    if (_host)
+        return _host->isShown();
+    QWindow* native = windowHandle();
+    return isVisible() && !isMinimized() && !(native && UnreportedMinimize::of(*native).isHidden());
 }
 
 void MainWindow::hideFromDesktop() {
@@ -76,16 +80,28 @@ void MainWindow::showWithStartOptions() {
     });
 }
 
-void MainWindow::bringToFront() {
+void MainWindow::bringToFront(const QString& activationToken) {
     if (_host) {
         show();
         _host->bringToFront();
         return;
     }
+    if (QWindow* native = windowHandle(); native && UnreportedMinimize::of(*native).isHidden()) {
+        // No request gives a minimised window back on Wayland: shown anew, it maps again in
+        // the states it kept (maximised or full screen from its first frame).
+        const Qt::WindowStates kept = windowState() & ~Qt::WindowMinimized;
+        hide();
+        setWindowState(kept);
+    }
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
+    // Qt's Wayland platform raises the window through xdg-activation with the token it finds
+    // here; X11 takes the focus its own way.
+    if (!activationToken.isEmpty() &&
+        QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
     activateWindow();
 }
 

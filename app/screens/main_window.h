@@ -25,9 +25,10 @@ public:
     std::function<bool()> closeToTray;
     // Shows the window centred at 800 x 600, then maximises it 100 ms later.
     void showWithStartOptions();
-    // Un-minimises, raises and activates the window (another start of the program asked).
-    void bringToFront();
-    // Shown on the desktop and not minimised; hidden (running on in the tray).
+    // Un-minimises, raises and activates the window (another start of the program asked, with
+    // its launcher's activation token if any).
+    void bringToFront(const QString& activationToken = QString());
+    // Shown on the desktop and not minimised (reported or not); hidden (running on in the tray).
     bool isShownOnDesktop() const;
     void hideFromDesktop();
 
