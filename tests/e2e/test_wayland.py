@@ -1,0 +1,207 @@
+"""The real program natively on Wayland, one case per headless compositor from Debian (weston,
+sway, mutter), each with two outputs of different sizes: it starts maximised (sway tiles
+instead), F goes full screen and back, the minimise keeps the maximised state and a second start
+with the launcher's activation token shows it again maximised at once and raises it through
+xdg-activation, the monitor chooser puts it full screen on the second output, a break covers
+both outputs, and the window closes. Input is real where the compositor takes it (xdotool into
+weston's X11 outputs, wtype on sway); the screen reader's actions press the rest.
+
+What the compositor did is read from the program's protocol log (qbwayland.Protocol), and on
+sway from its IPC as well. A case whose compositor is not installed is skipped. With
+QB_WAYLAND_SHOTS set to a folder, each case leaves its screenshots there."""
+import os
+import subprocess
+import sys
+import time
+
+import qba11y
+import qbharness
+import qbwayland
+from qbdesktop import wait
+
+CASES = ("weston", "sway", "mutter")
+TOKEN = "qb-launch-token-42"
+SHOTS = os.environ.get("QB_WAYLAND_SHOTS")
+
+
+class Surface:
+    """Stands for the harness's X desktop: the program's environment, nothing to drive."""
+
+    def __init__(self, env):
+        self.env = env
+
+
+def main_toplevel(proto):
+    configures = proto.configures()
+    return configures[0][0] if configures else None
+
+
+def last_of(proto, toplevel, since=0):
+    mine = [c for c in proto.configures(since) if c[0] == toplevel]
+    return mine[-1] if mine else None
+
+
+def run(case):
+    bus = qba11y.AccessibilityBus()
+    comp = None
+    app = None
+    clock = qbharness.MovedClock(monotonic=True)
+    try:
+        comp = (qbwayland.Mutter(bus.env["DBUS_SESSION_BUS_ADDRESS"]) if case == "mutter"
+                else qbwayland.Weston() if case == "weston" else qbwayland.Sway())
+        (name1, w1, h1), (name2, w2, h2) = comp.outputs
+        env = dict(comp.env, **bus.env, **clock.env)
+        app = qbharness.App(Surface(comp.env), extra_env=env,
+                            prefs={"isFirstLaunch": False, "breakScreen": "gentle"})
+        proto = qbwayland.Protocol(app)
+        tiles = case == "sway"  # sway tiles: no maximised state, and no minimising
+        normal = set() if tiles else {"WindowMaximized"}
+
+        def states(c):
+            return c[3] - {"WindowActive"}
+
+        # Start: the main window's configure with a size, maximised where the compositor
+        # maximises.
+        shown = proto.wait("the first sized configure", lambda cs: [
+            c for c in cs if c[1] > 0 and (tiles or "WindowMaximized" in c[3])])
+        main = shown[0][0]
+        app.wait_ready()
+        reader = qba11y.Reader(pid=app.proc.pid)
+
+        def press(name, role=None):
+            reader.press(reader.find(name, role))
+
+        def key(k):
+            if comp.key(k) is None:
+                press({"f": "Fullscreen", "m": "Select Display"}[k], "push button")
+
+        def shot(label):
+            if SHOTS and hasattr(comp, "screenshot"):
+                os.makedirs(SHOTS, exist_ok=True)
+                for name, _, _ in comp.outputs:
+                    comp.screenshot(os.path.join(SHOTS, f"{case}_{label}_{name}.png"), name)
+
+        shot("start")
+
+        # Full screen and back.
+        at = proto.mark()
+        key("f")
+        proto.wait("full screen on the first output", lambda cs: [
+            c for c in cs if c[0] == main and "WindowFullScreen" in c[3] and c[1:3] == (w1, h1)],
+            since=at)
+        at = proto.mark()
+        key("f")
+        proto.wait("back from full screen", lambda cs: [
+            c for c in cs if c[0] == main and states(c) == normal and c[1] > 0], since=at)
+
+        # Minimise: the maximised state stays asked for.
+        at = proto.mark()
+        press("Minimize", "push button")
+        wait("the minimise request", lambda: proto.requests(
+            rf"xdg_toplevel@{main}\.set_minimized\(\)", since=at))
+        time.sleep(0.5)
+        dropped = proto.requests(rf"xdg_toplevel@{main}\.unset_(maximized|fullscreen)", since=at)
+        assert not dropped, f"the minimise took states off: {dropped}"
+
+        # A second start hands over with its launcher's token: the window maps anew in its
+        # state (no request un-minimises on Wayland) and asks to be activated with that token.
+        at = proto.mark()
+        second = qbharness.App(Surface(comp.env),
+                               extra_env=dict(
+            comp.env, DBUS_SESSION_BUS_ADDRESS=bus.env["DBUS_SESSION_BUS_ADDRESS"],
+            XDG_ACTIVATION_TOKEN=TOKEN))
+        try:
+            rc = second.proc.wait(60)
+            assert rc == 0 and "already running" in second.output(), (rc, second.output())
+        finally:
+            second.stop()
+        again = proto.wait("the window shown again", lambda cs: [
+            c for c in cs if c[0] != main and c[1] > 0], since=at)
+        assert tiles or "WindowMaximized" in again[0][3], f"shown again as {again[0]}"
+        main = again[0][0]
+        if "xdg_activation_v1" in proto.text():
+            wait("activation with the launcher's token", lambda: proto.requests(
+                rf'xdg_activation_v1@\d+\.activate\("{TOKEN}"', since=at))
+        shot("shown_again")
+
+        # The chooser: to the second output, full screen there.
+        at = proto.mark()
+        key("m")
+        reader.find("Display 2")
+        if comp.key("Tab", "Tab", "Return") is None:
+            press("Display 2")
+        proto.wait("full screen on the second output", lambda cs: [
+            c for c in cs if c[0] == main and "WindowFullScreen" in c[3] and
+            c[1:3] == (w2, h2)], since=at)
+        outputs = proto.outputs()
+        asked = proto.requests(rf"xdg_toplevel@{main}\.set_fullscreen\(wl_output@(\d+)\)",
+                               since=at)
+        assert [outputs.get(o) for o in asked][-1:] == [name2], (asked, outputs)
+        if tiles:
+            wait("sway's window on the second output", lambda: [
+                w for w in comp.windows() if w[0] == name2 and w[3]])
+        shot("chosen_output")
+
+        # A break covers both outputs, each with a full-screen surface of its size.
+        def command(*args):
+            done = subprocess.run([app.proc.args[-1], *args], env=app.command_env(),
+                                  capture_output=True, text=True, timeout=60)
+            assert done.returncode == 0, done
+
+        command("--toggle")
+        clock.advance(25 * 60 + 1)
+        app.wait_prefs(lambda p: p.get("timerIsBreak") is True)
+        at = proto.mark()
+        command("--toggle")
+        covers = proto.wait("both outputs covered", lambda cs: (lambda sizes: sizes if {
+            (w1, h1), (w2, h2)} <= sizes else None)({
+                c[1:3] for c in cs if c[0] != main and "WindowFullScreen" in c[3]}), since=at)
+        assert covers
+        if tiles:
+            wait("sway's covers on both outputs", lambda: {
+                w[0] for w in comp.windows() if w[3]} >= {name1, name2})
+        shot("break")
+        command("--skip")
+
+        # Close: the compositor's close where it has one, else the window's close button.
+        if comp.close_window() is None:
+            press("Close", "push button")
+        rc = app.proc.wait(30)
+        assert rc == 0, f"exit code {rc}"
+        assert "Protocol error" not in app.output()
+        print(f"PASS {case}")
+        print("1 passed, 0 failed")
+    except qbwayland.Missing as missing:
+        print(f"SKIP {case}: {missing} is not installed")
+        print("0 passed, 0 failed, 1 skipped")
+        sys.exit(qbwayland.SKIP)
+    except BaseException:
+        if app is not None:
+            text = app.output()
+            if os.environ.get("QB_WAYLAND_LOG"):
+                with open(os.environ["QB_WAYLAND_LOG"], "w") as f:
+                    f.write(text)
+            # The protocol log is long: its end, and the program's own lines.
+            print("\n".join(line for line in text.splitlines()
+                            if not line.startswith("[") and "qt.qpa" not in line),
+                  file=sys.stderr)
+            print(text[-6000:], file=sys.stderr)
+        if comp is not None:
+            print(comp.log()[-3000:], file=sys.stderr)
+            if hasattr(comp, "windows"):
+                print("sway's windows:", comp.windows(), file=sys.stderr)
+        raise
+    finally:
+        if app is not None:
+            app.stop()
+        if comp is not None:
+            comp.close()
+        clock.close()
+        bus.close()
+
+
+if __name__ == "__main__":
+    if sys.argv[1:] == ["--list"]:
+        print(";".join(CASES))
+    else:
+        run(sys.argv[1])
