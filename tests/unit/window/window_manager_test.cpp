@@ -94,6 +94,41 @@ TEST_F(QtWindowManagerTest, ReportsRestoreFromMinimisedAndActivation) {
     EXPECT_EQ(focused.count(), before + 1);
 }
 
+TEST_F(QtWindowManagerTest, MinimiseKeepsTheMaximisedOrFullScreenState) {
+    qb::QtWindowManager wm(&window);
+    for (const Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
+        window.setWindowStates(state);
+        qbtest::drainEvents();
+        wm.minimize();
+        qbtest::drainEvents();
+        EXPECT_EQ(window.windowStates(), state | Qt::WindowMinimized);
+    }
+}
+
+TEST_F(QtWindowManagerTest, PlacedByOutputTheWindowGoesFullScreenOnTheOutputAndStaysSo) {
+    // Where windows have no positions: full screen on the output under the bounds, however
+    // far the bounds reach beyond it, and again from full screen.
+    qb::QtWindowManager wm(&window, true);
+    EXPECT_TRUE(wm.placesByOutput());
+    window.showMaximized();
+    qbtest::drainEvents();
+    wm.setBounds(screenRect().adjusted(200, 0, 900, 0));
+    qbtest::drainEvents();
+    EXPECT_EQ(window.windowStates(), Qt::WindowFullScreen);
+    EXPECT_EQ(window.screen(), QGuiApplication::primaryScreen());
+    wm.maximize(); // what the chooser's caller may still ask: no move waits for it
+    qbtest::drainEvents();
+    EXPECT_EQ(window.windowStates(), Qt::WindowMaximized);
+
+    wm.enterFullScreen();
+    qbtest::drainEvents();
+    wm.setBounds(screenRect());
+    // Out of full screen first, in again once the compositor has answered (or at the bound).
+    ASSERT_TRUE(qbtest::waitUntil([&] { return window.windowStates() == Qt::WindowFullScreen; },
+                                  qb::QtWindowManager::kRefullMs * 3));
+    EXPECT_FALSE(qb::FakeWindowManager().placesByOutput());
+}
+
 TEST_F(QtWindowManagerTest, CloseHidesTheWindow) {
     qb::QtWindowManager wm(&window);
     wm.close();
