@@ -129,6 +129,12 @@ class Weston(Compositor):
             if time.time() > deadline:
                 raise RuntimeError("weston's outputs did not appear")
             time.sleep(0.05)
+        # Without a window manager X stacks the output windows at the origin: side by side, as
+        # weston lays its outputs out, so that the pointer reaches each.
+        x = 0
+        for name, w, _ in self.outputs:
+            self.xdotool("windowmove", "--sync", self.output_windows()[name], str(x), "0")
+            x += w
         self.env = self.program_env(socket)
 
     def xdotool(self, *args):
@@ -154,9 +160,12 @@ class Weston(Compositor):
             time.sleep(0.2)
         return True
 
-    def click(self, x, y, output="screen0"):
-        window = self._focus(output)
-        self.xdotool("mousemove", "--window", window, str(x), str(y))
+    def point(self, x, y):
+        """Moves the pointer to a point of weston's layout (its outputs side by side)."""
+        self.xdotool("mousemove", "--sync", str(x), str(y))
+
+    def click(self, x, y):
+        self.point(x, y)
         time.sleep(0.2)
         self.xdotool("click", "1")
         return True
@@ -165,7 +174,7 @@ class Weston(Compositor):
         """What weston shows on one output, as a PNG."""
         raw = subprocess.run(["xwd", "-silent", "-id", self.output_windows()[output]],
                              env=self.xenv, capture_output=True, check=True).stdout
-        subprocess.run(["convert", "xwd:-", path], input=raw, check=True)
+        qbharness.write_png(path, qbharness.read_xwd(raw))
 
 
 class Sway(Compositor):

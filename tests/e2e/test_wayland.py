@@ -8,7 +8,10 @@ weston's X11 outputs, wtype on sway); the screen reader's actions press the rest
 
 What the compositor did is read from the program's protocol log (qbwayland.Protocol), and on
 sway from its IPC as well. A case whose compositor is not installed is skipped. With
-QB_WAYLAND_SHOTS set to a folder, each case leaves its screenshots there."""
+QB_WAYLAND_SHOTS set to a folder, each case leaves its screenshots there.
+
+One more case starts the program where no platform can: a Wayland plugin that is not installed,
+and X11 without a display."""
 import os
 import subprocess
 import sys
@@ -200,8 +203,34 @@ def run(case):
         bus.close()
 
 
+def platform_missing():
+    """No platform can start: one line that says what is missing and the package that brings
+    it, and exit code 1, in place of Qt's abort."""
+    home = qbharness.tempfile.mkdtemp(prefix="qb-e2e-")
+    try:
+        base = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        base.update(HOME=home, XDG_RUNTIME_DIR=home, XDG_DATA_HOME=home,
+                    DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent")
+        for platform, wanted in (
+                # A Wayland platform whose plugin is not installed.
+                ("wayland-absent", "Qt's Wayland platform plugin is missing: install the "
+                 "package qt6-wayland"),
+                ("xcb", "no display server answered")):
+            done = subprocess.run([os.path.join(qbharness.BIN_DIR, "quibora")],
+                                  env=dict(base, QT_QPA_PLATFORM=platform),
+                                  capture_output=True, text=True, timeout=60)
+            assert done.returncode == 1, (platform, done.returncode, done.stdout, done.stderr)
+            assert "Quibora cannot open its window: " + wanted in done.stdout, (
+                platform, done.stdout, done.stderr)
+        print("1 passed, 0 failed")
+    finally:
+        qbharness.shutil.rmtree(home, ignore_errors=True)
+
+
 if __name__ == "__main__":
     if sys.argv[1:] == ["--list"]:
-        print(";".join(CASES))
+        print(";".join(CASES + ("platform_missing",)))
+    elif sys.argv[1] == "platform_missing":
+        platform_missing()
     else:
         run(sys.argv[1])
