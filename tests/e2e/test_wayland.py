@@ -2,8 +2,8 @@
 sway, mutter), each with two outputs of different sizes: it starts maximised (sway tiles
 instead), F goes full screen and back, the minimise keeps the maximised state and a second start
 with the launcher's activation token shows it again maximised at once and raises it through
-xdg-activation, the monitor chooser puts it full screen on the second output, a break covers
-both outputs, and the window closes. Input is real where the compositor takes it (xdotool into
+xdg-activation, the monitor chooser puts it full screen on the second output, and the window
+closes; in a second start a break covers both outputs. Input is real where the compositor takes it (xdotool into
 weston's X11 outputs, wtype on sway); the screen reader's actions press the rest.
 
 What the compositor did is read from the program's protocol log (qbwayland.Protocol), and on
@@ -48,14 +48,16 @@ def run(case):
     bus = qba11y.AccessibilityBus()
     comp = None
     app = None
+    apps = []
     clock = qbharness.MovedClock(monotonic=True)
     try:
         comp = (qbwayland.Mutter(bus.env["DBUS_SESSION_BUS_ADDRESS"]) if case == "mutter"
                 else qbwayland.Weston() if case == "weston" else qbwayland.Sway())
         (name1, w1, h1), (name2, w2, h2) = comp.outputs
-        env = dict(comp.env, **bus.env, **clock.env)
-        app = qbharness.App(Surface(comp.env), extra_env=env,
-                            prefs={"isFirstLaunch": False, "breakScreen": "gentle"})
+        env = dict(comp.env, **bus.env)
+        prefs = {"isFirstLaunch": False, "breakScreen": "gentle"}
+        app = qbharness.App(Surface(comp.env), extra_env=env, prefs=prefs)
+        apps.append(app)
         proto = qbwayland.Protocol(app)
         tiles = case == "sway"  # sway tiles: no maximised state, and no minimising
         normal = set() if tiles else {"WindowMaximized"}
@@ -80,6 +82,8 @@ def run(case):
 
         def shot(label):
             if SHOTS and hasattr(comp, "screenshot"):
+                # The compositor's configure comes before the frame drawn for it.
+                time.sleep(1.5)
                 os.makedirs(SHOTS, exist_ok=True)
                 for name, _, _ in comp.outputs:
                     comp.screenshot(os.path.join(SHOTS, f"{case}_{label}_{name}.png"), name)
@@ -145,7 +149,22 @@ def run(case):
                 w for w in comp.windows() if w[0] == name2 and w[3]])
         shot("chosen_output")
 
-        # A break covers both outputs, each with a full-screen surface of its size.
+        # Close: the compositor's close where it has one, else the window's close button.
+        if comp.close_window() is None:
+            press("Close", "push button")
+        rc = app.proc.wait(30)
+        assert rc == 0, f"exit code {rc}"
+        assert "Protocol error" not in app.output()
+
+        # A break covers both outputs, each with a full-screen surface of its size. The break
+        # comes from a session run to its end on a moved clock, in a start of its own (timed
+        # waits on that clock do not survive the end of the process: it is killed).
+        app = qbharness.App(Surface(comp.env), extra_env=dict(env, **clock.env), prefs=prefs)
+        apps.append(app)
+        proto = qbwayland.Protocol(app)
+        main = proto.wait("the window", lambda cs: [c for c in cs if c[1] > 0])[0][0]
+        app.wait_ready()
+
         def command(*args):
             done = subprocess.run([app.proc.args[-1], *args], env=app.command_env(),
                                   capture_output=True, text=True, timeout=60)
@@ -164,13 +183,6 @@ def run(case):
             wait("sway's covers on both outputs", lambda: {
                 w[0] for w in comp.windows() if w[3]} >= {name1, name2})
         shot("break")
-        command("--skip")
-
-        # Close: the compositor's close where it has one, else the window's close button.
-        if comp.close_window() is None:
-            press("Close", "push button")
-        rc = app.proc.wait(30)
-        assert rc == 0, f"exit code {rc}"
         assert "Protocol error" not in app.output()
         print(f"PASS {case}")
         print("1 passed, 0 failed")
@@ -195,8 +207,8 @@ def run(case):
                 print("sway's windows:", comp.windows(), file=sys.stderr)
         raise
     finally:
-        if app is not None:
-            app.stop()
+        for started in apps:
+            started.stop()
         if comp is not None:
             comp.close()
         clock.close()
