@@ -279,7 +279,10 @@ class Mutter(Compositor):
 class Protocol:
     """What the program's Wayland log says, read again at each question."""
 
+    # Qt's line follows the protocol's, with lines of other objects between at times (the
+    # display's own events come from another thread).
     CONFIGURE = re.compile(r"xdg_toplevel@(\d+)\.configure\((-?\d+), (-?\d+), array\[\d+\]\)\n"
+                           r"(?:(?!.*configure)[^\n]*\n)*?"
                            r"qt\.qpa\.wayland: Received xdg_toplevel\.configure with "
                            r"QSize\(-?\d+, -?\d+\) and QFlags<Qt::WindowState>\(([^)]*)\)")
 
