@@ -12,6 +12,7 @@
 
 namespace qb {
 
+#ifdef Q_OS_LINUX
 namespace {
 
 QtMessageHandler previousHandler = nullptr;
@@ -59,18 +60,24 @@ void watchStart(QtMsgType type, const QMessageLogContext& context, const QString
 }
 
 } // namespace
+#endif
 
+// Windows has one platform, inside the program.
 void choosePlatform() {
+#ifdef Q_OS_LINUX
     // Qt 6.4 would choose X11 on GNOME's Wayland for want of server-side title bars; this
     // window draws its own.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && waylandSession())
         qputenv("QT_QPA_PLATFORM", "wayland;xcb");
     previousHandler = qInstallMessageHandler(watchStart);
+#endif
 }
 
 void endPlatformWatch() {
+#ifdef Q_OS_LINUX
     qInstallMessageHandler(previousHandler);
     previousHandler = nullptr;
+#endif
 }
 
 } // namespace qb
