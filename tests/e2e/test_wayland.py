@@ -1,10 +1,11 @@
 """The real program natively on Wayland, one case per headless compositor from Debian (weston,
 sway, mutter), each with two outputs of different sizes: it starts maximised (sway tiles
-instead), F goes full screen and back, the minimise keeps the maximised state and a second start
-with the launcher's activation token shows it again maximised at once and raises it through
-xdg-activation, the monitor chooser puts it full screen on the second output, and the window
-closes; in a second start a break covers both outputs. Input is real where the compositor takes it (xdotool into
-weston's X11 outputs, wtype on sway); the screen reader's actions press the rest.
+instead), F goes full screen and back, the minimise keeps the maximised state, the tray's first
+click shows it again maximised at once, so does a second start with the launcher's activation
+token, which raises it through xdg-activation, the monitor chooser puts it full screen on the
+second output, and the window closes; in a second start a break covers both outputs. Input is
+real where the compositor takes it (xdotool into weston's X11 outputs, wtype on sway); the
+screen reader's actions press the rest; the tray host is a stand-in on the session bus.
 
 What the compositor did is read from the program's protocol log (qbwayland.Protocol), and on
 sway from its IPC as well. A case whose compositor is not installed is skipped. With
@@ -20,7 +21,7 @@ import time
 import qba11y
 import qbharness
 import qbwayland
-from qbdesktop import wait
+from qbdesktop import Bus, StandIns, wait
 
 CASES = ("weston", "sway", "mutter")
 TOKEN = "qb-launch-token-42"
@@ -46,6 +47,9 @@ def last_of(proto, toplevel, since=0):
 
 def run(case):
     bus = qba11y.AccessibilityBus()
+    # A tray host and the rest of the desktop's stand-ins on the same session bus.
+    standins = StandIns(bus.env["DBUS_SESSION_BUS_ADDRESS"])
+    dbus = Bus(bus.env["DBUS_SESSION_BUS_ADDRESS"])
     comp = None
     app = None
     apps = []
@@ -101,17 +105,37 @@ def run(case):
         proto.wait("back from full screen", lambda cs: [
             c for c in cs if c[0] == main and states(c) == normal and c[1] > 0], since=at)
 
-        # Minimise: the maximised state stays asked for.
-        at = proto.mark()
-        press("Minimize", "push button")
-        wait("the minimise request", lambda: proto.requests(
-            rf"xdg_toplevel@{main}\.set_minimized\(\)", since=at))
-        time.sleep(0.5)
-        dropped = proto.requests(rf"xdg_toplevel@{main}\.unset_(maximized|fullscreen)", since=at)
-        assert not dropped, f"the minimise took states off: {dropped}"
+        def minimise():
+            # The maximised state stays asked for.
+            at = proto.mark()
+            press("Minimize", "push button")
+            wait("the minimise request", lambda: proto.requests(
+                rf"xdg_toplevel@{main}\.set_minimized\(\)", since=at))
+            time.sleep(0.5)
+            dropped = proto.requests(rf"xdg_toplevel@{main}\.unset_(maximized|fullscreen)",
+                                     since=at)
+            assert not dropped, f"the minimise took states off: {dropped}"
 
-        # A second start hands over with its launcher's token: the window maps anew in its
-        # state (no request un-minimises on Wayland) and asks to be activated with that token.
+        def shown_again(at):
+            """The main window mapped anew (no request un-minimises on Wayland), in its state
+            from its first configure on."""
+            again = proto.wait("the window shown again", lambda cs: [
+                c for c in cs if c[0] != main and c[1] > 0], since=at)
+            assert tiles or "WindowMaximized" in again[0][3], f"shown again as {again[0]}"
+            return again[0][0]
+
+        # Minimised, the program knows it is not shown: the tray's first click shows it.
+        minimise()
+        item = wait("the tray icon to register", lambda: [
+            c["args"][0] for c in standins.calls("RegisterStatusNotifierItem")])[0]
+        at = proto.mark()
+        dbus.call(item, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", "(ii)",
+                  (0, 0))
+        main = shown_again(at)
+        minimise()
+
+        # A second start hands over with its launcher's token: shown again, the window asks to
+        # be activated with that token.
         at = proto.mark()
         second = qbharness.App(Surface(comp.env),
                                extra_env=dict(
@@ -122,10 +146,7 @@ def run(case):
             assert rc == 0 and "already running" in second.output(), (rc, second.output())
         finally:
             second.stop()
-        again = proto.wait("the window shown again", lambda cs: [
-            c for c in cs if c[0] != main and c[1] > 0], since=at)
-        assert tiles or "WindowMaximized" in again[0][3], f"shown again as {again[0]}"
-        main = again[0][0]
+        main = shown_again(at)
         if "xdg_activation_v1" in proto.text():
             wait("activation with the launcher's token", lambda: proto.requests(
                 rf'xdg_activation_v1@\d+\.activate\("{TOKEN}"', since=at))
@@ -212,6 +233,7 @@ def run(case):
         if comp is not None:
             comp.close()
         clock.close()
+        standins.close()
         bus.close()
 
 
