@@ -9,7 +9,8 @@ screen reader's actions press the rest; the tray host is a stand-in on the sessi
 
 What the compositor did is read from the program's protocol log (qbwayland.Protocol), and on
 sway from its IPC as well. A case whose compositor is not installed is skipped. With
-QB_WAYLAND_SHOTS set to a folder, each case leaves its screenshots there.
+QB_WAYLAND_SHOTS set to a folder, each case leaves its screenshots there; with QB_WAYLAND_LOG
+set to a path, each start's log goes to that path with the start's number appended.
 
 One more case starts the program where no platform can: a Wayland plugin that is not installed,
 and X11 without a display."""
@@ -214,9 +215,6 @@ def run(case):
     except BaseException:
         if app is not None:
             text = app.output()
-            if os.environ.get("QB_WAYLAND_LOG"):
-                with open(os.environ["QB_WAYLAND_LOG"], "w") as f:
-                    f.write(text)
             # The protocol log is long: its end, and the program's own lines.
             print("\n".join(line for line in text.splitlines()
                             if not line.startswith("[") and "qt.qpa" not in line),
@@ -228,7 +226,11 @@ def run(case):
                 print("sway's windows:", comp.windows(), file=sys.stderr)
         raise
     finally:
-        for started in apps:
+        for number, started in enumerate(apps):
+            # The whole protocol log of each start, where QB_WAYLAND_LOG names a file for it.
+            if os.environ.get("QB_WAYLAND_LOG"):
+                with open(f"{os.environ['QB_WAYLAND_LOG']}.{number + 1}", "w") as f:
+                    f.write(started.output())
             started.stop()
         if comp is not None:
             comp.close()
