@@ -116,8 +116,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::showEvent(QShowEvent* event) {
     // The content covers the whole window with opaque views, so this widget itself is never
-    // painted; the first frame is the one drawn for the native window's first exposure.
-    if (QWindow* native = windowHandle(); native && !_firstFrameDone)
+    // painted; the first frame is the one drawn for the native window's first exposure. The
+    // native window also sees every move of the pointer, before a control takes it: the edges'
+    // cursors follow from there.
+    if (QWindow* native = windowHandle())
         native->installEventFilter(this);
     QWidget::showEvent(event);
 }
@@ -178,7 +180,6 @@ bool MainWindow::backgroundMouse(QMouseEvent* event, QPoint pos) {
         return true;
     }
     case QEvent::MouseMove:
-        updateEdgeCursor(pos);
         if (!_movePending || !(event->buttons() & Qt::LeftButton))
             return false;
         if ((event->globalPosition() - _pressAt).manhattanLength() <
@@ -230,10 +231,11 @@ void MainWindow::updateEdgeCursor(QPoint pos) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::MouseMove)
+        updateEdgeCursor(static_cast<QMouseEvent*>(event)->position().toPoint());
     if (watched == windowHandle() && event->type() == QEvent::Expose && !_firstFrameDone &&
         windowHandle()->isExposed()) {
         _firstFrameDone = true;
-        windowHandle()->removeEventFilter(this);
         // Queued: the exposure paints the window after this filter returns.
         QTimer::singleShot(0, this, [this] {
             if (_firstFrame)
