@@ -20,6 +20,9 @@ RUN_PACKAGES=(
   libsndfile1-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   # the window's visibility events; the desktop's animation setting without a portal
   libxcb1-dev libglib2.0-bin gsettings-desktop-schemas
+  # Wayland: the client-side decoration request (the protocol's client code, Qt's native
+  # interface for the window's toplevel)
+  libwayland-dev wayland-protocols qt6-base-private-dev
   # fonts: icons, scripts, emoji
   fonts-material-design-icons-iconfont fonts-dejavu-core fonts-noto-core
   fonts-noto-cjk fonts-noto-color-emoji

@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "platform/wayland_decoration.h"
 #include "platform/window_sight.h"
 #include "widgets/kit/window_drag.h"
 
@@ -20,6 +21,20 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frame
     setMouseTracking(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+}
+
+// Before the native window goes: the decoration must end ahead of its toplevel.
+MainWindow::~MainWindow() {
+    _decoration.reset();
+}
+
+void MainWindow::askClientSideDecoration() {
+    QWindow* native = windowHandle();
+    if (!native)
+        return;
+    if (!_decoration)
+        _decoration = std::make_unique<ClientSideDecoration>(*native);
+    _decoration->ask();
 }
 
 void MainWindow::setContent(QWidget* content) {
@@ -69,6 +84,7 @@ void MainWindow::showWithStartOptions() {
     }
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
+    askClientSideDecoration();
     raise();
     activateWindow();
     QTimer::singleShot(100, this, [this] {
@@ -96,6 +112,7 @@ void MainWindow::bringToFront(const QString& activationToken) {
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
+    askClientSideDecoration();
     raise();
     // Qt's Wayland platform raises the window through xdg-activation with the token it finds
     // here; X11 takes the focus its own way.

@@ -93,6 +93,14 @@ def run(case):
                 for name, _, _ in comp.outputs:
                     comp.screenshot(os.path.join(SHOTS, f"{case}_{label}_{name}.png"), name)
 
+        if tiles:
+            # Asked for client-side decoration: sway keeps its title bar on tiled windows (its
+            # policy), and leaves the decoration to the window once it floats.
+            assert proto.requests(r"zxdg_toplevel_decoration_v1@\d+\.set_mode\(1\)")
+            comp.msg("[app_id=.] floating enable")
+            wait("sway's floating window without its title bar", lambda: [
+                w for w in comp.windows() if w[4] == "csd"], last=comp.windows)
+            comp.msg("[app_id=.] floating disable")
         shot("start")
 
         # Full screen and back.
