@@ -134,7 +134,9 @@ void QtWindowManager::placeOnOutput(const QRect& logical) {
         return;
     }
     // Qt asks the compositor only for a state that differs from the one it confirmed: out of
-    // full screen first, and in again on the new output once the compositor has answered.
+    // full screen first, and in again on the new output once the compositor has answered. (The
+    // window's screen cannot tell whether it is there already: it follows the outputs that the
+    // surface entered, and some compositors never say that it left one.)
     _fullScreenOn = screen;
     _refull.start();
     _window->showNormal();

@@ -3,7 +3,7 @@ sway, mutter), each with two outputs of different sizes: it starts maximised (sw
 instead), F goes full screen and back, the minimise keeps the maximised state, the tray's first
 click shows it again maximised at once, so does a second start with the launcher's activation
 token, which raises it through xdg-activation, the monitor chooser puts it full screen on the
-second output, and the window closes; in a second start a break covers both outputs. Input is
+second output and from there back on the first, and the window closes; in a second start a break covers both outputs. Input is
 real where the compositor takes it (xdotool into weston's X11 outputs, wtype on sway); the
 screen reader's actions press the rest; the tray host is a stand-in on the session bus.
 
@@ -178,6 +178,20 @@ def run(case):
             wait("sway's window on the second output", lambda: [
                 w for w in comp.windows() if w[0] == name2 and w[3]])
         shot("chosen_output")
+
+        # From full screen there back to the first output: out of full screen, and in again
+        # there once the compositor has answered.
+        at = proto.mark()
+        key("m")
+        reader.find("Primary Display")
+        if comp.key("Tab", "Return") is None:
+            press("Primary Display")
+        proto.wait("full screen on the first output again", lambda cs: [
+            c for c in cs if c[0] == main and "WindowFullScreen" in c[3] and
+            c[1:3] == (w1, h1)], since=at)
+        asked = proto.requests(rf"xdg_toplevel@{main}\.set_fullscreen\(wl_output@(\d+)\)",
+                               since=at)
+        assert [outputs.get(o) for o in asked][-1:] == [name1], (asked, outputs)
 
         # Close: the compositor's close where it has one, else the window's close button.
         if comp.close_window() is None:
