@@ -14,13 +14,16 @@ RUN_PACKAGES=(
   # toolchain
   cmake ninja-build g++ ccache pkg-config
   # libraries
-  qt6-base-dev qt6-multimedia-dev libqt6multimedia6 qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-multimedia-dev libqt6multimedia6 qt6-qpa-plugins qt6-wayland libgl-dev
   nlohmann-json3-dev
   # audio decoding: libsndfile, and FFmpeg's libraries (loaded at run time) for AAC
   libsndfile1-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   # the window's visibility events; the X server's idle time; the desktop's animation setting
   # without a portal
   libxcb1-dev libx11-dev libxss-dev libglib2.0-bin gsettings-desktop-schemas
+  # Wayland: the client-side decoration request (the protocol's client code, Qt's native
+  # interface for the window's toplevel)
+  libwayland-dev wayland-protocols qt6-base-private-dev
   # fonts: icons, scripts, emoji
   fonts-material-design-icons-iconfont fonts-dejavu-core fonts-noto-core
   fonts-noto-cjk fonts-noto-color-emoji
@@ -42,6 +45,8 @@ TEST_PACKAGES=(
   xvfb xauth openbox xdotool wmctrl x11-utils x11-xserver-utils x11-apps dbus pulseaudio
   pulseaudio-utils
   python3-gi
+  # headless Wayland compositors (weston on Xvfb, sway, mutter), their input and screenshots
+  weston sway mutter wtype grim
   ffmpeg sox openssl python3 xdg-utils faketime strace
   # validators of the desktop entry, the metainfo and the package
   desktop-file-utils appstream lintian

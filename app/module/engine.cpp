@@ -5,6 +5,7 @@
 
 #include "build_info.h"
 #include "module/command_start.h"
+#include "module/display_platform.h"
 #include "module/host_glue.h"
 #include "module/module_state.h"
 #include "module/services.h"
@@ -73,7 +74,9 @@ QbEngine* engineCreate(const QbProjectDescription* project) {
         qb::runCommandWithoutWindow(*engine, command);
         return engine.release();
     }
+    qb::choosePlatform();
     engine->application = std::make_unique<QApplication>(engine->argc, engine->argv.data());
+    qb::endPlatformWatch();
     engine->trace.mark("application created (display connection)");
 
     // Before anything reads the preference file: a second start only brings the first forward.
@@ -154,7 +157,7 @@ QbViewController* viewCreate(QbEngine* engine, int, int) {
     });
     qb::MainWindow* window = view->window.get();
     QObject::connect(engine->instance.get(), &qb::SingleInstance::activateRequested, window,
-                     [window](const QString&) { window->bringToFront(); });
+                     [window](const QString& token) { window->bringToFront(token); });
     engine->view = view.get();
     return view.release();
 }

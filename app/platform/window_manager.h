@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QScreen>
 #include <QStringList>
 #include <QTimer>
 #include <QWindow>
@@ -28,6 +29,10 @@ public:
     // full-screen window is made normal first, so that it can move and a later maximize()
     // acts on the display it moved to.
     virtual void setBounds(const QRect& logical) = 0;
+    // Where setBounds leaves the window full screen on the display under the bounds (the
+    // window system places windows itself and names only outputs: Wayland) instead of moving
+    // it there in its state.
+    virtual bool placesByOutput() const { return false; }
     virtual void close() = 0;
     virtual bool isFullScreen() const = 0;
     virtual bool isMaximized() const = 0;
@@ -47,7 +52,11 @@ signals:
 class QtWindowManager final : public WindowManager {
     Q_OBJECT
 public:
+    // Places the window by output where the platform has no window positions (Wayland).
     explicit QtWindowManager(QWindow* window, QObject* parent = nullptr);
+    // `placesByOutput`: setBounds picks the output under the bounds and puts the window full
+    // screen there, instead of moving it.
+    QtWindowManager(QWindow* window, bool placesByOutput, QObject* parent = nullptr);
 
     void enterFullScreen() override;
     void leaveFullScreen() override;
@@ -58,15 +67,20 @@ public:
     void close() override;
     bool isFullScreen() const override;
     bool isMaximized() const override;
+    bool placesByOutput() const override { return _placesByOutput; }
 
     // How long a move to other bounds may take the window system before the window is
     // maximised where it stands.
     static constexpr int kSettleMs = 5000;
+    static constexpr int kRefullMs = 1000;
 
 private:
     void onStatesChanged();
     void followTarget();
     void finishMove();
+    QScreen* screenFor(const QRect& logical) const;
+    void placeOnOutput(const QRect& logical);
+    void enterFullScreenOnOutput();
 
     QPointer<QWindow> _window;
     Qt::WindowStates _last;
@@ -75,6 +89,11 @@ private:
     std::optional<QRect> _target;
     bool _maximizeAfterMove = false;
     QTimer _settle;
+    bool _placesByOutput = false;
+    // Full screen again, on this output, once the compositor has taken the state off (or at
+    // the bound).
+    QPointer<QScreen> _fullScreenOn;
+    QTimer _refull;
 };
 
 // For tests: records the commands, keeps a full-screen flag, and lets the test raise events.

@@ -9,12 +9,66 @@
 
 namespace qb {
 
+UnreportedMinimize& UnreportedMinimize::of(QWindow& window) {
+    if (auto* own = window.findChild<UnreportedMinimize*>(QString(), Qt::FindDirectChildrenOnly))
+        return *own;
+    return *new UnreportedMinimize(
+        window, QGuiApplication::platformName().startsWith(QLatin1String("wayland")));
+}
+
+UnreportedMinimize::UnreportedMinimize(QWindow& window, bool applies)
+    : QObject(&window), _window(window), _applies(applies) {
+    if (!_applies)
+        return;
+    // Qt reports the asked state at once, before the platform's answer takes it back.
+    connect(&window, &QWindow::windowStateChanged, this, [this](Qt::WindowState) {
+        if (_window.windowStates() & Qt::WindowMinimized)
+            setHidden(true);
+    });
+    connect(&window, &QWindow::activeChanged, this, [this] {
+        if (_window.isActive())
+            setHidden(false);
+    });
+    connect(&window, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (!visible)
+            setHidden(false);
+    });
+    window.installEventFilter(this);
+}
+
+bool UnreportedMinimize::eventFilter(QObject* watched, QEvent* event) {
+    if (_hidden && watched == &_window) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::Enter:
+            // Only a window that shows takes the user's input.
+            setHidden(false);
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void UnreportedMinimize::setHidden(bool hidden) {
+    if (hidden == _hidden)
+        return;
+    _hidden = hidden;
+    emit hiddenChanged(hidden);
+}
+
 WindowSight::WindowSight(QWindow& window, ScreenLock& lock, QObject* parent)
     : QObject(parent), _window(&window), _lock(lock) {
     window.installEventFilter(this);
     connect(&window, &QWindow::visibilityChanged, this, &WindowSight::update);
     connect(&window, &QWindow::windowStateChanged, this, &WindowSight::update);
     connect(&_lock, &ScreenLock::lockedChanged, this, &WindowSight::update);
+    _minimize = &UnreportedMinimize::of(window);
+    connect(_minimize, &UnreportedMinimize::hiddenChanged, this, &WindowSight::update);
     selectX11Visibility();
     _seen = false;
     update();
@@ -78,8 +132,8 @@ bool WindowSight::eventFilter(QObject* watched, QEvent* event) {
 
 void WindowSight::update() {
     const bool seen = _window && _window->isVisible() && _window->isExposed() &&
-                      !(_window->windowStates() & Qt::WindowMinimized) && !_covered &&
-                      !_lock.isLocked();
+                      !(_window->windowStates() & Qt::WindowMinimized) && !_minimize->isHidden() &&
+                      !_covered && !_lock.isLocked();
     if (seen == _seen)
         return;
     _seen = seen;

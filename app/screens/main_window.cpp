@@ -1,5 +1,7 @@
 #include "main_window.h"
 
+#include "platform/wayland_decoration.h"
+#include "platform/window_sight.h"
 #include "widgets/kit/window_drag.h"
 
 #include <QApplication>
@@ -19,6 +21,20 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frame
     setMouseTracking(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+}
+
+// Before the native window goes: the decoration must end ahead of its toplevel.
+MainWindow::~MainWindow() {
+    _decoration.reset();
+}
+
+void MainWindow::askClientSideDecoration() {
+    QWindow* native = windowHandle();
+    if (!native)
+        return;
+    if (!_decoration)
+        _decoration = std::make_unique<ClientSideDecoration>(*native);
+    _decoration->ask();
 }
 
 void MainWindow::setContent(QWidget* content) {
@@ -42,7 +58,10 @@ bool MainWindow::sizeLocked() const {
 }
 
 bool MainWindow::isShownOnDesktop() const {
-    return _host ? _host->isShown() : isVisible() && !isMinimized();
+    if (_host)
+        return _host->isShown();
+    QWindow* native = windowHandle();
+    return isVisible() && !isMinimized() && !(native && UnreportedMinimize::of(*native).isHidden());
 }
 
 void MainWindow::hideFromDesktop() {
@@ -65,6 +84,7 @@ void MainWindow::showWithStartOptions() {
     }
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
+    askClientSideDecoration();
     raise();
     activateWindow();
     QTimer::singleShot(100, this, [this] {
@@ -76,16 +96,29 @@ void MainWindow::showWithStartOptions() {
     });
 }
 
-void MainWindow::bringToFront() {
+void MainWindow::bringToFront(const QString& activationToken) {
     if (_host) {
         show();
         _host->bringToFront();
         return;
     }
+    if (QWindow* native = windowHandle(); native && UnreportedMinimize::of(*native).isHidden()) {
+        // No request gives a minimised window back on Wayland: shown anew, it maps again in
+        // the states it kept (maximised or full screen from its first frame).
+        const Qt::WindowStates kept = windowState() & ~Qt::WindowMinimized;
+        hide();
+        setWindowState(kept);
+    }
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
+    askClientSideDecoration();
     raise();
+    // Qt's Wayland platform raises the window through xdg-activation with the token it finds
+    // here; X11 takes the focus its own way.
+    if (!activationToken.isEmpty() &&
+        QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
     activateWindow();
 }
 
@@ -100,8 +133,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::showEvent(QShowEvent* event) {
     // The content covers the whole window with opaque views, so this widget itself is never
-    // painted; the first frame is the one drawn for the native window's first exposure.
-    if (QWindow* native = windowHandle(); native && !_firstFrameDone)
+    // painted; the first frame is the one drawn for the native window's first exposure. The
+    // native window also sees every move of the pointer, before a control takes it: the edges'
+    // cursors follow from there.
+    if (QWindow* native = windowHandle())
         native->installEventFilter(this);
     QWidget::showEvent(event);
 }
@@ -162,7 +197,6 @@ bool MainWindow::backgroundMouse(QMouseEvent* event, QPoint pos) {
         return true;
     }
     case QEvent::MouseMove:
-        updateEdgeCursor(pos);
         if (!_movePending || !(event->buttons() & Qt::LeftButton))
             return false;
         if ((event->globalPosition() - _pressAt).manhattanLength() <
@@ -214,10 +248,11 @@ void MainWindow::updateEdgeCursor(QPoint pos) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::MouseMove)
+        updateEdgeCursor(static_cast<QMouseEvent*>(event)->position().toPoint());
     if (watched == windowHandle() && event->type() == QEvent::Expose && !_firstFrameDone &&
         windowHandle()->isExposed()) {
         _firstFrameDone = true;
-        windowHandle()->removeEventFilter(this);
         // Queued: the exposure paints the window after this filter returns.
         QTimer::singleShot(0, this, [this] {
             if (_firstFrame)

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QWidget>
 
 namespace qb {
+
+class ClientSideDecoration;
 
 // The program's only top-level window: no system title bar, yet movable by dragging its empty
 // background (while neither maximised nor full screen), maximised and restored by a double click
@@ -16,6 +19,7 @@ public:
     static constexpr int kResizeMargin = 6;
 
     explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     void setContent(QWidget* content);
     // Runs once, after the first frame has been painted.
@@ -25,9 +29,10 @@ public:
     std::function<bool()> closeToTray;
     // Shows the window centred at 800 x 600, then maximises it 100 ms later.
     void showWithStartOptions();
-    // Un-minimises, raises and activates the window (another start of the program asked).
-    void bringToFront();
-    // Shown on the desktop and not minimised; hidden (running on in the tray).
+    // Un-minimises, raises and activates the window (another start of the program asked, with
+    // its launcher's activation token if any).
+    void bringToFront(const QString& activationToken = QString());
+    // Shown on the desktop and not minimised (reported or not); hidden (running on in the tray).
     bool isShownOnDesktop() const;
     void hideFromDesktop();
 
@@ -65,9 +70,12 @@ private:
 
     // Maximised or full screen: the window neither moves nor resizes by hand.
     bool sizeLocked() const;
+    // Where the compositor would decorate it (Wayland), the window draws its own caption.
+    void askClientSideDecoration();
 
     QWidget* _content = nullptr;
     std::optional<HostFrame> _host;
+    std::unique_ptr<ClientSideDecoration> _decoration;
     std::function<void()> _firstFrame;
     bool _firstFrameDone = false;
     // A press on the background that becomes a move once the pointer has travelled far enough,

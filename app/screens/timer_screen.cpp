@@ -389,6 +389,9 @@ void TimerScreen::_showMonitorPicker() {
         if (guard)
             guard->dismiss();
         _windowManager.setBounds(display.bounds());
+        // Full screen on that display (Wayland): the flag follows the window's state.
+        if (_windowManager.placesByOutput())
+            return;
         // The window ends maximised there, not in full-screen mode: the flag says so, so that
         // F enters full-screen mode and Escape resets, as they do in any maximised window.
         setFullscreenFlag(false);

@@ -9,6 +9,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zlib
 import zoneinfo
 from datetime import datetime
 
@@ -97,22 +98,8 @@ class Desktop:
     def screenshot(self):
         """What the X server shows: a function from (x, y) to (r, g, b), with the screen's
         width and height as its attributes."""
-        raw = subprocess.run(["xwd", "-root", "-silent"], env=self.env, capture_output=True,
-                             check=True).stdout
-        fields = struct.unpack(">25I", raw[:100])
-        header_size, bits_per_pixel, bytes_per_line, ncolors = (
-            fields[0], fields[11], fields[12], fields[19])
-        if bits_per_pixel != 32:
-            raise RuntimeError(f"unexpected {bits_per_pixel} bits per pixel")
-        data = raw[header_size + 12 * ncolors:]
-        lsb_first = fields[7] == 0
-
-        def pixel(x, y):
-            at = y * bytes_per_line + 4 * x
-            b0, b1, b2, b3 = data[at:at + 4]
-            return (b2, b1, b0) if lsb_first else (b1, b2, b3)
-        pixel.width, pixel.height = fields[4], fields[5]
-        return pixel
+        return read_xwd(subprocess.run(["xwd", "-root", "-silent"], env=self.env,
+                                       capture_output=True, check=True).stdout)
 
     def describe(self, windows):
         """Whether the window manager runs, and each window's map state and frame, for a
@@ -143,6 +130,39 @@ class Desktop:
         out = subprocess.run(["xprop", "-id", window, "_NET_WM_STATE"], env=self.env,
                              capture_output=True, text=True).stdout
         return out
+
+
+def read_xwd(raw):
+    """An xwd dump of 32 bits per pixel as a function from (x, y) to (r, g, b), with the image's
+    width and height as its attributes."""
+    fields = struct.unpack(">25I", raw[:100])
+    header_size, bits_per_pixel, bytes_per_line, ncolors = (
+        fields[0], fields[11], fields[12], fields[19])
+    if bits_per_pixel != 32:
+        raise RuntimeError(f"unexpected {bits_per_pixel} bits per pixel")
+    data = raw[header_size + 12 * ncolors:]
+    lsb_first = fields[7] == 0
+
+    def pixel(x, y):
+        at = y * bytes_per_line + 4 * x
+        b0, b1, b2, b3 = data[at:at + 4]
+        return (b2, b1, b0) if lsb_first else (b1, b2, b3)
+    pixel.width, pixel.height = fields[4], fields[5]
+    return pixel
+
+
+def write_png(path, pixel):
+    """Writes what read_xwd read as an RGB PNG."""
+    rows = b"".join(b"\0" + bytes(c for x in range(pixel.width) for c in pixel(x, y))
+                    for y in range(pixel.height))
+
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body +
+                struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" +
+                chunk(b"IHDR", struct.pack(">IIBBBBB", pixel.width, pixel.height, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(rows, 6)) + chunk(b"IEND", b""))
 
 
 class App:

@@ -118,8 +118,11 @@ int main(int argc, char** argv) {
                                                                   : QStringLiteral("hidden"))
                         .arg(int(screen->isFullscreen())));
             } else if (command == QLatin1String("chooser")) {
-                // The M key as the user types it, to whatever holds the keyboard.
+                // The M key as the user types it, to whatever holds the keyboard (the screen
+                // where the compositor has no keyboard to give the window the focus).
                 QWidget* target = QApplication::focusWidget();
+                if (!target && qEnvironmentVariableIsSet("QB_PROBE_NO_KEYBOARD"))
+                    target = screen;
                 if (!target) {
                     say(QStringLiteral("no focus"));
                     continue;
@@ -149,7 +152,13 @@ int main(int argc, char** argv) {
                 row->click();
                 wait(300);
                 // Moved and maximised again; a sanitizer build under load takes its time.
-                settle([&] { return window.isMaximized() && window.screen() != before; }, 15000);
+                // Full screen there where the compositor places windows (Wayland).
+                settle(
+                    [&] {
+                        return (window.isMaximized() || window.isFullScreen()) &&
+                               window.screen() != before;
+                    },
+                    15000);
                 wait(500); // the window manager's last configure
                 const QRect g = window.frameGeometry();
                 const QScreen* on = window.screen();

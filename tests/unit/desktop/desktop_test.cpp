@@ -16,6 +16,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -345,6 +346,47 @@ TEST(WindowSight, SeenOnlyWhileShownExposedUnminimisedAndUnlocked) {
     window.show();
     ASSERT_TRUE(qbtest::waitUntil([&] { return sight.isSeen(); }));
     EXPECT_EQ(changes.size(), 6);
+}
+
+TEST(WindowSight, AMinimiseThatIsNeverReportedCountsUntilTheWindowIsBack) {
+    // As on Wayland: Qt reports the minimised state for a moment and then takes it back, while
+    // the compositor keeps the window hidden.
+    QWindow window;
+    window.resize(200, 200);
+    FakeScreenLock lock;
+    window.show();
+    ASSERT_TRUE(qbtest::waitUntil([&] { return window.isExposed(); }));
+    auto* latch = new qb::UnreportedMinimize(window, true);
+    ASSERT_EQ(&qb::UnreportedMinimize::of(window), latch);
+    qb::WindowSight sight(window, lock);
+    ASSERT_TRUE(sight.isSeen());
+
+    const auto minimiseUnreported = [&] {
+        window.setWindowStates(Qt::WindowMaximized | Qt::WindowMinimized);
+        window.setWindowStates(Qt::WindowMaximized);
+        qbtest::drainEvents();
+    };
+    minimiseUnreported();
+    EXPECT_TRUE(latch->isHidden());
+    EXPECT_FALSE(sight.isSeen()) << "shown and exposed by Qt's word, yet hidden";
+
+    // Back by the user's input, by the program's own showing, or hidden and shown again.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &press);
+    EXPECT_TRUE(sight.isSeen());
+    minimiseUnreported();
+    latch->clear();
+    EXPECT_TRUE(sight.isSeen());
+    minimiseUnreported();
+    window.hide();
+    EXPECT_FALSE(latch->isHidden());
+
+    // Where the window system reports minimising, the latch never holds.
+    QWindow reported;
+    qb::UnreportedMinimize plain(reported, false);
+    reported.setWindowStates(Qt::WindowMinimized);
+    EXPECT_FALSE(plain.isHidden());
 }
 
 // --- notifications and sleep -----------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "support/test_support.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTest>
@@ -71,6 +72,46 @@ TEST(MainWindow, DoubleClickOnTheBackgroundTogglesMaximisedButNotOnAMarkedContro
     QTest::mouseDClick(content, Qt::LeftButton, {}, QPoint(100, 100));
     QTest::qWait(50);
     EXPECT_TRUE(window.isFullScreen()) << "full screen is left with its own button and keys";
+}
+
+// A view that follows the pointer itself and keeps its moves, as the timer screen's do.
+class TrackingContent final : public QWidget {
+public:
+    TrackingContent() { setMouseTracking(true); }
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override { event->accept(); }
+};
+
+TEST(MainWindow, TheEdgesShowTheirResizeCursorsOverContentThatKeepsThePointersMoves) {
+    qb::MainWindow window;
+    auto* content = new OpaqueContent;
+    window.setContent(content);
+    auto* tracking = new TrackingContent;
+    tracking->setParent(content);
+    tracking->setGeometry(0, 0, 800, 600);
+    window.resize(800, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const struct {
+        QPoint at;
+        Qt::CursorShape shape;
+    } cases[] = {{{2, 300}, Qt::SizeHorCursor},   {{797, 300}, Qt::SizeHorCursor},
+                 {{400, 2}, Qt::SizeVerCursor},   {{400, 597}, Qt::SizeVerCursor},
+                 {{2, 2}, Qt::SizeFDiagCursor},   {{797, 597}, Qt::SizeFDiagCursor},
+                 {{797, 2}, Qt::SizeBDiagCursor}, {{2, 597}, Qt::SizeBDiagCursor},
+                 {{400, 300}, Qt::ArrowCursor}};
+    for (const auto& c : cases) {
+        QTest::mouseMove(window.windowHandle(), c.at);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.cursor().shape(), c.shape) << c.at.x() << "," << c.at.y();
+    }
+    window.showMaximized();
+    ASSERT_TRUE(qbtest::waitUntil([&] { return window.isMaximized(); }, 2000));
+    QTest::mouseMove(window.windowHandle(), QPoint(2, 300));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor) << "a maximised window has no edges";
 }
 
 } // namespace
