@@ -53,8 +53,8 @@ TEST_PACKAGES=(
   # FFmpeg's AAC decoder (libav)
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 gstreamer1.0-plugins-base
   gstreamer1.0-plugins-good gstreamer1.0-libav unzip
-  # the Windows installer and its optional signing
-  nsis osslsigncode
+  # the Windows installer and its optional signing; an X tray for the tray's balloons under Wine
+  nsis osslsigncode trayer
 )
 
 wanted=("${RUN_PACKAGES[@]}")

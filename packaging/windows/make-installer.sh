@@ -4,7 +4,8 @@
 # VERSION is numeric (1.2.3), VERSION_TEXT what the user sees (1.2.3+build). The uninstaller
 # removes the folder's top-level entries, listed here from STAGE. The uninstaller and the installer
 # go through tools/sign-windows.sh, which signs only where a certificate is configured (the
-# program's own files are signed when the folder is packed).
+# program's own files are signed when the folder is packed). QB_NSIS_COMPRESSOR (zlib, bzip2)
+# trades the size for a quicker build, for tests.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -28,7 +29,9 @@ trap 'rm -rf "$work"' EXIT
 
 sign="$root/tools/sign-windows.sh"
 mkdir -p "$(dirname "$out")"
-makensis -V2 -INPUTCHARSET UTF8 \
+compressor=()
+[ -n "${QB_NSIS_COMPRESSOR:-}" ] && compressor=("-XSetCompressor /FINAL $QB_NSIS_COMPRESSOR")
+makensis -V2 -INPUTCHARSET UTF8 "${compressor[@]}" \
   "-DQB_STAGE=$stage" "-DQB_FILES=$work/files.nsh" "-DQB_OUT=$(realpath -m "$out")" \
   "-DQB_VERSION=$version" "-DQB_VERSION_TEXT=$version_text" "-DQB_APP_ID=$app_id" \
   "-DQB_ICON=$root/host/windows/resources/app_icon.ico" "-DQB_SIGN=$sign" \
