@@ -227,6 +227,8 @@ def main():
         assert status()["state"] == "paused"
         assert command("--toggle").returncode == 0
         assert status()["state"] == "running"
+        assert command("--extend", "5").returncode == 0
+        assert status()["secondsLeft"] > running["secondsLeft"] + 250
 
     def installer_waits_for_the_running_program():
         # Files in use cannot be replaced: a silent setup gives up with exit code 2.
@@ -316,7 +318,7 @@ def main():
         step("restoring gives 800 x 600 centred", restores_to_start_size)
         step("Space starts a session, written to %APPDATA%", space_starts_a_session)
         step("a built-in sound plays through Wine into PulseAudio", built_in_sound_plays)
-        step("--status and --toggle steer the running program", status_and_toggle_steer_it)
+        step("--status, --toggle and --extend steer the running program", status_and_toggle_steer_it)
         step("the installer waits for the running program", installer_waits_for_the_running_program)
         step("a second start brings the minimised window back", second_start_raises_it)
         step("the in-window close ends it", close_ends_it)
