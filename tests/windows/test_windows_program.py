@@ -13,6 +13,7 @@ prints one line per step and closes with "N passed, N failed"; exits non-zero on
 import glob
 import json
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -47,6 +48,20 @@ def click(x, y):
 
 def shown_windows():
     return xdotool("search", "--onlyvisible", "--name", "^Quibora$").split()
+
+
+def tray_icons():
+    """The centres of the tray icons that Wine docked into the X tray (trayer's panel)."""
+    centres = []
+    for panel in xdotool("search", "--name", "^panel$").split():
+        tree = subprocess.run(["xwininfo", "-tree", "-id", panel], capture_output=True,
+                              text=True, timeout=20).stdout
+        for line in tree.splitlines():
+            found = re.search(r"(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)", line)
+            if '"explorer.exe"' in line and found:
+                w, h, x, y = (int(v) for v in found.groups())
+                centres.append((x + w // 2, y + h // 2))
+    return centres
 
 
 def minimised():
@@ -243,6 +258,18 @@ def main():
         wait("the window shown again", restored, 15, lambda: [geometry(w) for w in shown_windows()])
         assert status()["state"] == "running"
 
+    def tray_icon_hides_and_shows_it():
+        # Docked in the X tray by Wine; a click hides the window and the next one shows it.
+        icon = wait("the tray icon", tray_icons, 15)[0]
+        click(*icon)
+        wait("the window hidden", lambda: not shown_windows(), 15)
+        assert status()["state"] == "running"
+        # Past the double-click time, so that the second click is a click of its own.
+        time.sleep(0.6)
+        click(*icon)
+        wait("the window shown again", restored, 15,
+             lambda: [geometry(w) for w in shown_windows()])
+
     def close_ends_it():
         click(*CLOSE)
         wait("the window gone", lambda: not xdotool("search", "--name", "^Quibora$").split(), 30)
@@ -321,6 +348,7 @@ def main():
         step("--status, --toggle and --extend steer the running program", status_and_toggle_steer_it)
         step("the installer waits for the running program", installer_waits_for_the_running_program)
         step("a second start brings the minimised window back", second_start_raises_it)
+        step("the tray icon hides and shows the window", tray_icon_hides_and_shows_it)
         step("the in-window close ends it", close_ends_it)
         step("a command line command ends with its own code", commands_end_with_their_code)
         step("a session end shows the balloon and plays the AAC alert",
