@@ -27,11 +27,27 @@ echo "built and packed in $(($(date +%s) - began)) s: zip $(du -h "$zip" | cut -
   "installer $(du -h "$installer" | cut -f1)"
 # The zip unpacks into one folder with the program.
 (cd "$work" && unzip -q "$zip" && [ -f Quibora/quibora.exe ]) || fail "the zip does not unpack"
-# An older version to upgrade from: the same folder under a lower version, packed quickly.
+# An older version to upgrade from: the same folder under a lower version, packed quickly and
+# signed with a throw-away certificate as a release is with a real one (the test checks the
+# installed uninstaller's signature too).
 app_id=$(sed -n 's/^QB_APP_ID:STRING=//p' "$(dirname "$zip")/CMakeCache.txt")
-QB_NSIS_COMPRESSOR=zlib "$root/packaging/windows/make-installer.sh" "$work/Quibora" \
-  "$work/older-setup.exe" 0.9.0 0.9.0+1 "$app_id" >"$work/older.log" 2>&1 ||
-  fail "the older installer failed" "$work/older.log"
+mkdir "$work/sign"
+{
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/sign/key.pem" -out "$work/sign/cert.pem" \
+    -days 2 -subj "/CN=Quibora test signing" &&
+    openssl pkcs12 -export -inkey "$work/sign/key.pem" -in "$work/sign/cert.pem" \
+      -out "$work/sign/test.p12" -passout pass:test &&
+    echo test >"$work/sign/password" &&
+    QB_NSIS_COMPRESSOR=zlib QB_SIGN_PKCS12="$work/sign/test.p12" \
+      QB_SIGN_PASSWORD_FILE="$work/sign/password" \
+      "$root/packaging/windows/make-installer.sh" "$work/Quibora" "$work/older-setup.exe" 0.9.0 \
+      0.9.0+1 "$app_id"
+} >"$work/older.log" 2>&1 || fail "the older installer failed" "$work/older.log"
+osslsigncode verify -in "$work/older-setup.exe" >"$work/verify.log" 2>&1
+grep -q "Subject: /CN=Quibora test signing" "$work/verify.log" &&
+  [ "$(grep -c 'message digest *: ' "$work/verify.log")" -eq 2 ] &&
+  [ "$(grep 'message digest *: ' "$work/verify.log" | awk '{print $NF}' | uniq | wc -l)" -eq 1 ] ||
+  fail "the older installer is not signed" "$work/verify.log"
 x86_64-w64-mingw32-g++-posix -O1 -static -o "$work/balloon_reader.exe" \
   "$root/tests/windows/balloon_reader.cpp" >"$work/reader.log" 2>&1 ||
   fail "the balloon reader does not build" "$work/reader.log"

@@ -30,7 +30,7 @@ trap 'rm -rf "$work"' EXIT
 sign="$root/tools/sign-windows.sh"
 mkdir -p "$(dirname "$out")"
 compressor=()
-[ -n "${QB_NSIS_COMPRESSOR:-}" ] && compressor=("-XSetCompressor /FINAL $QB_NSIS_COMPRESSOR")
+[ -n "${QB_NSIS_COMPRESSOR:-}" ] && compressor=("-DQB_COMPRESSOR=$QB_NSIS_COMPRESSOR")
 makensis -V2 -INPUTCHARSET UTF8 "${compressor[@]}" \
   "-DQB_STAGE=$stage" "-DQB_FILES=$work/files.nsh" "-DQB_OUT=$(realpath -m "$out")" \
   "-DQB_VERSION=$version" "-DQB_VERSION_TEXT=$version_text" "-DQB_APP_ID=$app_id" \

@@ -14,12 +14,17 @@
 ;   QB_ICON       the program's icon
 ;   QB_SIGN       optional: a command that signs the file given as its last argument in place;
 ;                 both the uninstaller and the installer go through it
+;   QB_COMPRESSOR optional: another compressor than solid LZMA (quicker to build, larger)
 
 Unicode true
 Target amd64-unicode
 ManifestDPIAware true
 RequestExecutionLevel user
-SetCompressor /SOLID lzma
+!ifdef QB_COMPRESSOR
+  SetCompressor ${QB_COMPRESSOR}
+!else
+  SetCompressor /SOLID lzma
+!endif
 
 !include "MUI2.nsh"
 !include "FileFunc.nsh"

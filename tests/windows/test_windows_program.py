@@ -186,6 +186,11 @@ def main():
         assert entry.get("DisplayVersion") == "0.9.0+1", entry
         assert entry.get("UninstallString", "").endswith('\\uninstall.exe"'), entry
         assert entry.get("InstallLocation", "").endswith("\\Programs\\Quibora"), entry
+        # Its uninstaller went through the signing step as NSIS wrote it.
+        signature = subprocess.run(["osslsigncode", "verify", "-in",
+                                    os.path.join(install_dir, "uninstall.exe")],
+                                   capture_output=True, text=True, timeout=60).stdout
+        assert "Subject: /CN=Quibora test signing" in signature, signature
         # Past the first-launch language question; the upgrade must leave this file alone.
         write_prefs({"isFirstLaunch": False})
 
@@ -338,7 +343,7 @@ def main():
         assert not os.path.exists(install_dir) and registry_entry() == {}
 
     try:
-        step("an older version installs silently, with its Start menu and uninstall entries",
+        step("an older, signed version installs silently, with its Start menu and uninstall entries",
              older_version_installs_silently)
         step("the upgrade keeps the preference file", upgrade_keeps_the_preferences)
         step("the Start menu entry starts it, maximised", start_menu_entry_starts_it_maximised)
