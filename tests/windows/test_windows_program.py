@@ -232,6 +232,18 @@ def main():
         assert prefs, prefs
         assert not glob.glob(os.path.join(data_dir, "*.tmp")), os.listdir(data_dir)
 
+    def f_and_escape_enter_and_leave_full_screen():
+        xdotool("key", "f")
+        wait("full screen", lambda: geometry(state["window"]) == (0, 0, SCREEN_W, SCREEN_H), 15,
+             lambda: geometry(state["window"]))
+        xdotool("key", "Escape")
+        # Out of full screen the window is maximised again, its frame over the screen's edges.
+        wait("maximised", lambda: geometry(state["window"])[0] < 0, 15,
+             lambda: geometry(state["window"]))
+        assert status()["state"] == "running"  # Escape in full screen only leaves it
+        click(123, 35)
+        wait("800 x 600 centred", restored, 15, lambda: geometry(state["window"]))
+
     def built_in_sound_plays():
         click(LEFT + 400 - 66, TOP + 600 - 69)  # the rain button, left of centre in the sound row
         wait("a stream on the null sink",
@@ -349,6 +361,7 @@ def main():
         step("the Start menu entry starts it, maximised", start_menu_entry_starts_it_maximised)
         step("restoring gives 800 x 600 centred", restores_to_start_size)
         step("Space starts a session, written to %APPDATA%", space_starts_a_session)
+        step("F and Escape enter and leave full screen", f_and_escape_enter_and_leave_full_screen)
         step("a built-in sound plays through Wine into PulseAudio", built_in_sound_plays)
         step("--status, --toggle and --extend steer the running program", status_and_toggle_steer_it)
         step("the installer waits for the running program", installer_waits_for_the_running_program)
