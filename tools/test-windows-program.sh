@@ -43,11 +43,14 @@ mkdir "$work/sign"
       "$root/packaging/windows/make-installer.sh" "$work/Quibora" "$work/older-setup.exe" 0.9.0 \
       0.9.0+1 "$app_id"
 } >"$work/older.log" 2>&1 || fail "the older installer failed" "$work/older.log"
+# Signed by that certificate, and the digest in the signature is the file's (the certificate
+# itself is trusted by nobody, which verify reports too).
 osslsigncode verify -in "$work/older-setup.exe" >"$work/verify.log" 2>&1
-grep -q "Subject: /CN=Quibora test signing" "$work/verify.log" &&
-  [ "$(grep -c 'message digest *: ' "$work/verify.log")" -eq 2 ] &&
-  [ "$(grep 'message digest *: ' "$work/verify.log" | awk '{print $NF}' | uniq | wc -l)" -eq 1 ] ||
+digests=$(grep -E '^(Current|Calculated) message digest' "$work/verify.log" | awk '{print $NF}')
+if ! grep -q "Subject: /CN=Quibora test signing" "$work/verify.log" ||
+  [ "$(wc -l <<<"$digests")" -ne 2 ] || [ "$(uniq <<<"$digests" | wc -l)" -ne 1 ]; then
   fail "the older installer is not signed" "$work/verify.log"
+fi
 x86_64-w64-mingw32-g++-posix -O1 -static -o "$work/balloon_reader.exe" \
   "$root/tests/windows/balloon_reader.cpp" >"$work/reader.log" 2>&1 ||
   fail "the balloon reader does not build" "$work/reader.log"
