@@ -15,6 +15,10 @@ if [ ! -f "$qt/quibora-qt-windows.stamp" ] || [ ! -f "$qt/bin/libsndfile-1.dll" 
   echo "No Qt for Windows in $qt: run tools/build-qt-windows.sh first" >&2
   exit 1
 fi
+if ! command -v makensis >/dev/null; then
+  echo "No makensis for the installer: install Debian's nsis (tools/install-deps.sh --test)" >&2
+  exit 1
+fi
 cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQB_WERROR=ON \
   -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
