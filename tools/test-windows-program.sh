@@ -51,9 +51,9 @@ if ! grep -q "Subject: /CN=Quibora test signing" "$work/verify.log" ||
   [ "$(wc -l <<<"$digests")" -ne 2 ] || [ "$(uniq <<<"$digests" | wc -l)" -ne 1 ]; then
   fail "the older installer is not signed" "$work/verify.log"
 fi
-x86_64-w64-mingw32-g++-posix -O1 -static -o "$work/balloon_reader.exe" \
-  "$root/tests/windows/balloon_reader.cpp" >"$work/reader.log" 2>&1 ||
-  fail "the balloon reader does not build" "$work/reader.log"
+x86_64-w64-mingw32-g++-posix -O1 -static -o "$work/window_reader.exe" \
+  "$root/tests/windows/window_reader.cpp" >"$work/reader.log" 2>&1 ||
+  fail "the window reader does not build" "$work/reader.log"
 
 start_x_server 1600x1000
 start_x_tray
@@ -62,4 +62,4 @@ init_wine_prefix
 echo "Wine prefix ready in $(($(date +%s) - began)) s"
 
 python3 "$root/tests/windows/test_windows_program.py" "$installer" "$work/older-setup.exe" \
-  "$WINEPREFIX" "$work/balloon_reader.exe"
+  "$WINEPREFIX" "$work/window_reader.exe"

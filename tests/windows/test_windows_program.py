@@ -4,7 +4,7 @@ module, Qt and its plug-ins, driven through the X server with real input and fro
 line. Wine, the X display with its tray, and the PulseAudio null sink "quibora_test" are set up
 by tools/test-windows-program.sh.
 
-    python3 test_windows_program.py INSTALLER OLDER_INSTALLER WINEPREFIX BALLOON_READER
+    python3 test_windows_program.py INSTALLER OLDER_INSTALLER WINEPREFIX WINDOW_READER
 
 From an install of an older version to the uninstall, checked step by step as a user meets it;
 prints one line per step and closes with "N passed, N failed"; exits non-zero on any failure.
@@ -24,7 +24,7 @@ import traceback
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from qbdesktop import wait  # noqa: E402
 
-INSTALLER, OLDER_INSTALLER, PREFIX, BALLOON_READER = (os.path.abspath(a) for a in sys.argv[1:5])
+INSTALLER, OLDER_INSTALLER, PREFIX, WINDOW_READER = (os.path.abspath(a) for a in sys.argv[1:5])
 SCREEN_W, SCREEN_H = 1600, 1000
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\com.quiboralabs.Quibora"
 LEFT, TOP = (SCREEN_W - 800) // 2, (SCREEN_H - 600) // 2
@@ -48,6 +48,25 @@ def click(x, y):
 
 def shown_windows():
     return xdotool("search", "--onlyvisible", "--name", "^Quibora$").split()
+
+
+def shown_items(kind):
+    """What window_reader.exe sees of a kind ("balloon" or "control"): (x, y, rest) each."""
+    items = []
+    for line in wine(WINDOW_READER).stdout.splitlines():
+        parts = line.split(" ", 3)
+        if len(parts) == 4 and parts[0] == kind:
+            items.append((int(parts[1]), int(parts[2]), parts[3]))
+    return items
+
+
+def control(text):
+    """The setup's or uninstaller's control with this text: (x, y, ticked), or None."""
+    for x, y, rest in shown_items("control"):
+        ticked, _, label = rest.partition(" ")
+        if label == text:
+            return x, y, ticked == "1"
+    return None
 
 
 def tray_icons():
@@ -318,8 +337,7 @@ def main():
         wait_prefs("the session recorded", lambda p: p.get("totalCompletedSessions") == 1, 30)
 
         def balloon():
-            lines = wine(BALLOON_READER).stdout.splitlines()
-            return [line for line in lines if line.endswith("Next: a 5-minute break")]
+            return [b for b in shown_items("balloon") if b[2] == "Next: a 5-minute break"]
 
         shown = wait("the balloon", balloon, 20)
         time.sleep(2)
@@ -354,6 +372,28 @@ def main():
         wait("the data gone", lambda: not os.path.exists(data_dir), 30)
         assert not os.path.exists(install_dir) and registry_entry() == {}
 
+    def uninstaller_pages_delete_the_data_when_ticked():
+        assert wine(INSTALLER, "/S").returncode == 0
+        write_prefs({"isFirstLaunch": False})
+        uninstaller = subprocess.Popen(["wine", os.path.join(install_dir, "uninstall.exe")],
+                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+        try:
+            click(*wait("the first page", lambda: control("Next >"), 30)[:2])
+            box = wait("the data page",
+                       lambda: control("Also delete my settings and focus history"), 15)
+            assert not box[2], "the data is deleted unless asked"
+            click(*box[:2])
+            wait("the box ticked",
+                 lambda: (control("Also delete my settings and focus history") or (0, 0, 0))[2],
+                 15)
+            click(*control("Uninstall")[:2])
+            click(*wait("the last page", lambda: control("Close"), 30)[:2])
+            wait("the data gone", lambda: not os.path.exists(data_dir), 30)
+            assert not os.path.exists(install_dir) and registry_entry() == {}
+        finally:
+            uninstaller.wait(timeout=30)
+
     try:
         step("an older, signed version installs silently, with its Start menu and uninstall entries",
              older_version_installs_silently)
@@ -376,6 +416,8 @@ def main():
              uninstall_keeps_the_data)
         step("uninstalling with /REMOVEDATA removes the data too",
              uninstall_removes_the_data_when_asked)
+        step("the uninstaller's pages delete the data only when ticked",
+             uninstaller_pages_delete_the_data_when_ticked)
     finally:
         if state.get("proc") and state["proc"].poll() is None:
             state["proc"].kill()
