@@ -394,6 +394,27 @@ def main():
         finally:
             uninstaller.wait(timeout=30)
 
+    def setup_pages_install_it():
+        setup = subprocess.Popen(["wine", INSTALLER], stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            install = wait("the folder page", lambda: control("Install"), 30)
+            folders = [rest for _, _, rest in shown_items("control")
+                       if rest.endswith("\\Programs\\Quibora")]
+            assert folders, shown_items("control")  # the per-user folder, offered as it is
+            click(*install[:2])
+            run = wait("the last page", lambda: control("Run Quibora"), 30)
+            assert run[2], "starting it is offered, ticked"
+            click(*run[:2])  # not now: the test has no use for another start
+            wait("run unticked", lambda: not (control("Run Quibora") or (0, 0, 1))[2], 15)
+            click(*control("Finish")[:2])
+            assert setup.wait(timeout=30) == 0
+        finally:
+            if setup.poll() is None:
+                setup.kill()
+        assert os.path.isfile(exe) and os.path.isfile(shortcut) and registry_entry()
+        wait("no Quibora running", lambda: command("--status").returncode == 1, 15)
+
     try:
         step("an older, signed version installs silently, with its Start menu and uninstall entries",
              older_version_installs_silently)
@@ -418,6 +439,7 @@ def main():
              uninstall_removes_the_data_when_asked)
         step("the uninstaller's pages delete the data only when ticked",
              uninstaller_pages_delete_the_data_when_ticked)
+        step("the setup's pages install it", setup_pages_install_it)
     finally:
         if state.get("proc") and state["proc"].poll() is None:
             state["proc"].kill()
