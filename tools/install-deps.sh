@@ -54,8 +54,13 @@ TEST_PACKAGES=(
   clang-14 libfuzzer-14-dev
   # the catalog's plural rules are checked against ICU; the accessibility bus for screen readers
   libicu-dev at-spi2-core python3-pyatspi
-  # Windows host: cross build and Wine; Wine's audio resampling goes through GStreamer
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 gstreamer1.0-plugins-base unzip
+  # Windows host: cross build and Wine; Wine's audio resampling goes through GStreamer, and its
+  # Media Foundation reads the AAC alert with GStreamer's MP4 demuxer (plugins-good) and
+  # FFmpeg's AAC decoder (libav)
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 gstreamer1.0-plugins-base
+  gstreamer1.0-plugins-good gstreamer1.0-libav unzip
+  # the Windows installer and its optional signing; an X tray for the tray's balloons under Wine
+  nsis osslsigncode trayer
 )
 
 wanted=("${RUN_PACKAGES[@]}")

@@ -9,6 +9,7 @@
 #include "module/host_glue.h"
 #include "module/module_state.h"
 #include "module/services.h"
+#include "module/tray_notifier.h"
 #include "module/tray_wiring.h"
 #include "providers/preference_store.h"
 #include "root/command_line.h"
@@ -155,6 +156,11 @@ QbViewController* viewCreate(QbEngine* engine, int, int) {
             cb(engine->frameUserData);
         }
     });
+    // Where notices are the tray's balloons, they come from the tray's icon while it exists.
+    if (auto* notifier = qobject_cast<qb::TrayNotifier*>(&engine->root->notifier()))
+        notifier->trayIcon = [controller] {
+            return controller->tray ? controller->tray->icon() : nullptr;
+        };
     qb::MainWindow* window = view->window.get();
     QObject::connect(engine->instance.get(), &qb::SingleInstance::activateRequested, window,
                      [window](const QString& token) { window->bringToFront(token); });

@@ -2,6 +2,7 @@
 
 #include "build_info.h"
 #include "module/file_picker_dialog.h"
+#include "module/tray_notifier.h"
 #include "platform/do_not_disturb.h"
 #include "platform/idle_monitor.h"
 #include "platform/notifier.h"
@@ -23,8 +24,13 @@ AppEnvironment composeServices(const QDir& programDir, const QString& assetsPath
     env.filePicker = std::make_unique<FileDialogPicker>();
     env.screenLock = createPlatformScreenLock();
     env.desktopMotion = createPlatformDesktopMotion();
+#ifdef Q_OS_WIN
+    // No notification service there: the tray's balloon.
+    env.notifier = std::make_unique<TrayNotifier>();
+#else
     env.notifier =
         createPlatformNotifier(QStringLiteral("Quibora"), QString::fromUtf8(build::kAppId));
+#endif
     env.sleepMonitor = createPlatformSleepMonitor();
     env.doNotDisturb = createPlatformDoNotDisturb(QString::fromUtf8(build::kAppId));
     env.idleMonitor = createPlatformIdleMonitor();

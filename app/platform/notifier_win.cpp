@@ -2,7 +2,8 @@
 
 namespace qb {
 
-// The Windows host shows no toast; the program notifies nothing there.
+// Windows has no notification service for the core to use: the module notifies through the
+// tray's balloon instead (module/tray_notifier.h), which needs widgets.
 std::unique_ptr<Notifier> createPlatformNotifier(const QString&, const QString&) {
     return std::make_unique<NullNotifier>();
 }

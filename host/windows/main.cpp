@@ -10,16 +10,25 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 
 int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
     const bool consoleAttached = qb::AttachOrCreateConsole();
 
     // A second start brings the running window forward instead of opening another window that
-    // would write the same preference file.
-    const qb::SingleInstance instance;
-    if (!instance.IsFirst()) {
-        qb::ActivateRunningInstance(5000);
-        return EXIT_SUCCESS;
+    // would write the same preference file. Only a start without arguments opens a window: one
+    // with arguments is a command (for the running program, over the module's own channel, or
+    // answered by the module itself), so it neither holds nor heeds the mutex.
+    const std::vector<std::string> arguments = qb::GetCommandLineArguments();
+    std::optional<qb::SingleInstance> instance;
+    if (arguments.empty()) {
+        instance.emplace();
+        if (!instance->IsFirst()) {
+            qb::ActivateRunningInstance(5000);
+            return EXIT_SUCCESS;
+        }
     }
 
     const std::wstring programDir = qb::ProgramDirectory();
@@ -33,7 +42,7 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
     qb::ProjectDescription project(L"data", programDir);
-    project.SetEntrypointArguments(qb::GetCommandLineArguments());
+    project.SetEntrypointArguments(arguments);
 
     qb::EngineWindow window(*engine, project);
     if (!window.Create(L"Quibora", {10, 10}, {1280, 720}))

@@ -5,11 +5,11 @@
 # PULSE_SERVER exported. `fail MESSAGE [LOG]` prints the message, the log's end and
 # "0 passed, 1 failed", and exits 1. Everything is torn down when the script exits.
 
-xvfb_pid="" pulse_pid=""
+xvfb_pid="" pulse_pid="" tray_pid=""
 
 wine_desktop_cleanup() {
   wineserver -k >/dev/null 2>&1 || true
-  for pid in $xvfb_pid $pulse_pid; do
+  for pid in $tray_pid $xvfb_pid $pulse_pid; do
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   done
@@ -28,7 +28,8 @@ wine_desktop_begin() {
   work="$(mktemp -d "/tmp/$1.XXXXXX")"
   export WINEPREFIX="$work/wine" WINEARCH=win64 WINEDEBUG="${WINEDEBUG:--all}"
   # No .NET or HTML engine: their install prompts would stall a fresh prefix.
-  export WINEDLLOVERRIDES="mscoree,mshtml="
+  # No menu entries in the user's own desktop for the shortcuts that installers make.
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   trap wine_desktop_cleanup EXIT
 }
 
@@ -43,6 +44,21 @@ start_x_server() {
   [ -s "$work/display" ] || fail "Xvfb did not start" "$work/xvfb.log"
   DISPLAY=":$(head -n1 "$work/display")"
   export DISPLAY
+}
+
+# start_x_tray: a system tray on the X server (trayer), where Wine docks the programs' tray icons
+# and shows their balloons; without one Wine keeps them hidden. Before Wine's first program, which
+# looks for the tray once. Nothing when trayer is not installed.
+start_x_tray() {
+  command -v trayer >/dev/null || return 0
+  trayer --edge bottom --align right --widthtype pixel --width 240 --height 32 \
+    >"$work/tray.log" 2>&1 &
+  tray_pid=$!
+  for _ in $(seq 100); do
+    xdotool search --name '^panel$' >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  fail "the X tray did not start" "$work/tray.log"
 }
 
 # start_null_sink NAME: PulseAudio with the null sink NAME as its default, reachable only here.

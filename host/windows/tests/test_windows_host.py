@@ -363,6 +363,12 @@ def test_second_start_brings_the_running_window_forward_and_ends():
             assert time.monotonic() < deadline, parse_log(first_log)
             time.sleep(0.1)
         assert first.poll() is None, "the running program ended"
+
+        # A start with arguments is a command: it loads the module, which answers it, and the
+        # running window is left alone.
+        command = run(args=["--status"])
+        assert "engine_create" in command.events.names(), command.events.names()
+        assert first.poll() is None, "the running program ended"
     finally:
         first.kill()
         first.communicate()
