@@ -1,10 +1,7 @@
 #include "idle_monitor_dbus.h"
 
+#include "dbus_calls.h"
 #include "idle_monitor_x11.h"
-
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 
 namespace qb {
 
@@ -12,32 +9,6 @@ namespace {
 const QString kMutterService = QStringLiteral("org.gnome.Mutter.IdleMonitor");
 const QString kMutterPath = QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core");
 const QString kMutterInterface = QStringLiteral("org.gnome.Mutter.IdleMonitor");
-const QString kSaverService = QStringLiteral("org.freedesktop.ScreenSaver");
-const QString kSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
-constexpr int kTimeoutMs = 5000;
-
-// Never starts a service that is not running: one that is not there tells nothing.
-QDBusMessage call(const QString& service, const QString& path, const QString& interface,
-                  const QString& method) {
-    QDBusMessage msg = QDBusMessage::createMethodCall(service, path, interface, method);
-    msg.setAutoStartService(false);
-    return msg;
-}
-
-template <typename Reply, typename Then, typename Otherwise>
-void answer(QDBusConnection& bus, const QDBusMessage& msg, QObject* context, Then then,
-            Otherwise otherwise) {
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(msg, kTimeoutMs), context);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
-                     [then, otherwise](QDBusPendingCallWatcher* w) {
-                         w->deleteLater();
-                         const QDBusPendingReply<Reply> reply = *w;
-                         if (reply.isError())
-                             otherwise();
-                         else
-                             then(reply.value());
-                     });
-}
 } // namespace
 
 DBusIdleMonitor::DBusIdleMonitor(BusGetter sessionBus, std::unique_ptr<IdleMonitor> fallback,
@@ -60,14 +31,18 @@ void DBusIdleMonitor::start() {
         tryFallback();
         return;
     }
-    answer<quint64>(
-        _bus, call(kMutterService, kMutterPath, kMutterInterface, QStringLiteral("GetIdletime")),
+    dbus::whenAnswered<quint64>(
+        _bus,
+        dbus::callWithoutStarting(kMutterService, kMutterPath, kMutterInterface,
+                                  QStringLiteral("GetIdletime")),
         this, [this](quint64) { settle(Way::mutter); }, [this] { tryScreenSaver(); });
 }
 
 void DBusIdleMonitor::tryScreenSaver() {
-    answer<uint>(
-        _bus, call(kSaverService, kSaverPath, kSaverService, QStringLiteral("GetSessionIdleTime")),
+    dbus::whenAnswered<uint>(
+        _bus,
+        dbus::callWithoutStarting(dbus::kScreenSaverService, dbus::kScreenSaverPath,
+                                  dbus::kScreenSaverService, QStringLiteral("GetSessionIdleTime")),
         this, [this](uint) { settle(Way::screenSaver); }, [this] { tryFallback(); });
 }
 
@@ -91,16 +66,19 @@ void DBusIdleMonitor::settle(Way way) {
 void DBusIdleMonitor::query() {
     switch (_way) {
     case Way::mutter:
-        answer<quint64>(
+        dbus::whenAnswered<quint64>(
             _bus,
-            call(kMutterService, kMutterPath, kMutterInterface, QStringLiteral("GetIdletime")),
+            dbus::callWithoutStarting(kMutterService, kMutterPath, kMutterInterface,
+                                      QStringLiteral("GetIdletime")),
             this, [this](quint64 ms) { emit idleTime(qint64(ms)); }, [] {});
         break;
     case Way::screenSaver:
         // In milliseconds, as KDE's screen locker answers (the idle time it reads itself).
-        answer<uint>(
+        dbus::whenAnswered<uint>(
             _bus,
-            call(kSaverService, kSaverPath, kSaverService, QStringLiteral("GetSessionIdleTime")),
+            dbus::callWithoutStarting(dbus::kScreenSaverService, dbus::kScreenSaverPath,
+                                      dbus::kScreenSaverService,
+                                      QStringLiteral("GetSessionIdleTime")),
             this, [this](uint ms) { emit idleTime(qint64(ms)); }, [] {});
         break;
     case Way::fallback:
@@ -125,9 +103,10 @@ bool DBusIdleMonitor::watchNextInput() {
         return true;
     // The watch fires once, at the next input, and is gone then.
     _adding = true;
-    answer<uint>(
+    dbus::whenAnswered<uint>(
         _bus,
-        call(kMutterService, kMutterPath, kMutterInterface, QStringLiteral("AddUserActiveWatch")),
+        dbus::callWithoutStarting(kMutterService, kMutterPath, kMutterInterface,
+                                  QStringLiteral("AddUserActiveWatch")),
         this,
         [this](uint id) {
             _adding = false;

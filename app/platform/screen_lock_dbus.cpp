@@ -1,8 +1,8 @@
 #include "screen_lock_dbus.h"
 
+#include "dbus_calls.h"
+
 #include <QDBusObjectPath>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDBusVariant>
 
 #include <unistd.h>
@@ -10,36 +10,12 @@
 namespace qb {
 
 namespace {
-const QString kSaverService = QStringLiteral("org.freedesktop.ScreenSaver");
-const QString kSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 const QString kSaverInterface = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString kLogindService = QStringLiteral("org.freedesktop.login1");
 const QString kLogindPath = QStringLiteral("/org/freedesktop/login1");
 const QString kLogindManager = QStringLiteral("org.freedesktop.login1.Manager");
 const QString kLogindSession = QStringLiteral("org.freedesktop.login1.Session");
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
-constexpr int kTimeoutMs = 5000;
-
-// Calls without starting a service that is not running: a screen saver or logind that is not
-// there has nothing to say about this session.
-QDBusMessage call(const QString& service, const QString& path, const QString& interface,
-                  const QString& method) {
-    QDBusMessage msg = QDBusMessage::createMethodCall(service, path, interface, method);
-    msg.setAutoStartService(false);
-    return msg;
-}
-
-template <typename Reply, typename Then>
-void whenAnswered(QDBusConnection& bus, const QDBusMessage& msg, QObject* context, Then then) {
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(msg, kTimeoutMs), context);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
-                     [then](QDBusPendingCallWatcher* w) {
-                         w->deleteLater();
-                         const QDBusPendingReply<Reply> reply = *w;
-                         if (!reply.isError())
-                             then(reply.value());
-                     });
-}
 } // namespace
 
 DBusScreenLock::DBusScreenLock(BusGetter sessionBus, BusGetter systemBus, QObject* parent)
@@ -60,20 +36,22 @@ void DBusScreenLock::watchScreenSaver() {
         return;
     // Matched by path and interface, not by the sender's name: a sender's name is looked up
     // asynchronously, and a change that came before the answer would be lost.
-    _session.connect(QString(), kSaverPath, kSaverInterface, QStringLiteral("ActiveChanged"), this,
-                     SLOT(onActiveChanged(bool)));
-    whenAnswered<bool>(
-        _session, call(kSaverService, kSaverPath, kSaverInterface, QStringLiteral("GetActive")),
-        this, [this](bool active) { onActiveChanged(active); });
+    _session.connect(QString(), dbus::kScreenSaverPath, kSaverInterface,
+                     QStringLiteral("ActiveChanged"), this, SLOT(onActiveChanged(bool)));
+    dbus::whenAnswered<bool>(_session,
+                             dbus::callWithoutStarting(dbus::kScreenSaverService,
+                                                       dbus::kScreenSaverPath, kSaverInterface,
+                                                       QStringLiteral("GetActive")),
+                             this, [this](bool active) { onActiveChanged(active); });
 }
 
 void DBusScreenLock::watchLogind() {
     if (!_system.isConnected())
         return;
-    QDBusMessage msg =
-        call(kLogindService, kLogindPath, kLogindManager, QStringLiteral("GetSessionByPID"));
+    QDBusMessage msg = dbus::callWithoutStarting(kLogindService, kLogindPath, kLogindManager,
+                                                 QStringLiteral("GetSessionByPID"));
     msg << uint(::getpid());
-    whenAnswered<QDBusObjectPath>(
+    dbus::whenAnswered<QDBusObjectPath>(
         _system, msg, this, [this](const QDBusObjectPath& path) { watchSession(path.path()); });
 }
 
@@ -85,9 +63,10 @@ void DBusScreenLock::watchSession(const QString& path) {
 }
 
 void DBusScreenLock::readLockedHint() {
-    QDBusMessage msg = call(kLogindService, _sessionPath, kProperties, QStringLiteral("Get"));
+    QDBusMessage msg =
+        dbus::callWithoutStarting(kLogindService, _sessionPath, kProperties, QStringLiteral("Get"));
     msg << kLogindSession << QStringLiteral("LockedHint");
-    whenAnswered<QDBusVariant>(_system, msg, this, [this](const QDBusVariant& value) {
+    dbus::whenAnswered<QDBusVariant>(_system, msg, this, [this](const QDBusVariant& value) {
         update(_saverActive, value.variant().toBool());
     });
 }
