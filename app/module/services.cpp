@@ -3,6 +3,7 @@
 #include "build_info.h"
 #include "module/file_picker_dialog.h"
 #include "platform/do_not_disturb.h"
+#include "platform/https_fetch_helper.h"
 #include "platform/notifier.h"
 #include "platform/single_instance.h"
 #include "platform/sleep_monitor.h"
@@ -27,6 +28,12 @@ AppEnvironment composeServices(const QDir& programDir, const QString& assetsPath
     env.sleepMonitor = createPlatformSleepMonitor();
     env.doNotDisturb = createPlatformDoNotDisturb(QString::fromUtf8(build::kAppId));
     env.instance = &instance;
+#ifndef Q_OS_WIN
+    // The time service's and the update check's requests run in the helper beside the module, so
+    // the TLS library never stays in this process.
+    env.httpsFetcher =
+        helperProcessFetcher(programDir.filePath(QStringLiteral("data/https-fetch")));
+#endif
     return env;
 }
 

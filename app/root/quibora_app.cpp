@@ -120,12 +120,14 @@ TimerProvider& QuiboraApp::timer() {
 
 HistoryProvider& QuiboraApp::history() {
     if (!_history) {
-        if (_env.syncTime) {
+        if (_env.syncTime && _env.httpsFetcher) {
+            _timeService = std::make_unique<TimeService>(_env.httpsFetcher);
+        } else if (_env.syncTime) {
             _network = std::make_unique<QNetworkAccessManager>();
             _timeService = std::make_unique<TimeService>(*_network);
-            if (!_firstFrameShown)
-                _timeService->holdRequests();
         }
+        if (_timeService && !_firstFrameShown)
+            _timeService->holdRequests();
         _history =
             std::make_unique<HistoryProvider>(prefs(), clock(), logger(), _timeService.get());
     }
@@ -146,15 +148,20 @@ UrlOpener& QuiboraApp::urlOpener() {
 
 UpdateChecker& QuiboraApp::updateChecker() {
     if (!_updateChecker) {
-        _updateNetwork = std::make_unique<QNetworkAccessManager>();
         // Read when the check starts, after the settings have loaded.
         auto feedHost = [this] {
             return prefs()
                 .getString(QString::fromLatin1(UpdateChecker::kHostKey))
                 .value_or(QString::fromUtf8(build::kDefaultUpdateFeedHost));
         };
-        _updateChecker = std::make_unique<UpdateChecker>(*_updateNetwork, urlOpener(), feedHost,
-                                                         _env.updateOptions);
+        if (_env.httpsFetcher) {
+            _updateChecker = std::make_unique<UpdateChecker>(_env.httpsFetcher, urlOpener(),
+                                                             feedHost, _env.updateOptions);
+        } else {
+            _updateNetwork = std::make_unique<QNetworkAccessManager>();
+            _updateChecker = std::make_unique<UpdateChecker>(*_updateNetwork, urlOpener(), feedHost,
+                                                             _env.updateOptions);
+        }
     }
     return *_updateChecker;
 }
