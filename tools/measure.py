@@ -5,7 +5,8 @@ Prints, for each program: time from launch to the first visible window and resid
 start (median of --runs launches, with and without a session bus; for Quibora also as ratios to
 the empty window of the same run), then Quibora's start-up breakdown: the steps that
 QB_STARTUP_TRACE prints (median milliseconds since the process started, for a first start and a
-later one) with its memory and mapping profile 3 s after the first frame; then one table of CPU shares
+later one) with its memory and mapping profile 3 s after the first frame, and the later start's
+resident memory by mapping against the empty window's; then one table of CPU shares
 of one core over --cpu-seconds in each state, each program with a private session bus of its own
 on which a stand-in screen saver (tools/programs/screensaver_standin) can report the screen
 locked: stopped and visible; on another workspace; minimised; screen locked; running and
@@ -189,6 +190,51 @@ def startup_breakdown(program, runs, desktop):
     return [(step, statistics.median(times[step])) for step in order], profile
 
 
+def smaps_by_mapping(pid):
+    """Resident and private dirty kB of each mapped file (by name) and of the heap, the stack and
+    anonymous memory."""
+    rss, dirty, name = {}, {}, None
+    with open(f"/proc/{pid}/smaps") as f:
+        for line in f:
+            if re.match(r"^[0-9a-f]+-[0-9a-f]+ ", line):
+                parts = line.split(None, 5)
+                name = os.path.basename(parts[5].strip()) if len(parts) > 5 else "[anonymous]"
+                name = name or "[anonymous]"
+            elif line.startswith("Rss:"):
+                rss[name] = rss.get(name, 0) + int(line.split()[1])
+            elif line.startswith("Private_Dirty:"):
+                dirty[name] = dirty.get(name, 0) + int(line.split()[1])
+    return rss, dirty
+
+
+def mapping_difference(program, floor, desktop, top=24):
+    """Resident memory 3 s after start by mapping, the program against the empty window: the
+    largest differences."""
+    maps = []
+    for p in (floor, program):
+        home = tempfile.mkdtemp(prefix="qb-measure-")
+        proc, started, _env = p.launch(desktop, home)
+        try:
+            wait_visible(desktop, proc.pid, started)
+            time.sleep(3)
+            maps.append(smaps_by_mapping(proc.pid))
+        except RuntimeError:
+            return
+        finally:
+            stop(proc)
+            shutil.rmtree(home, ignore_errors=True)
+    (frss, fdirty), (qrss, qdirty) = maps
+    total = (sum(qrss.values()) - sum(frss.values())) / 1024
+    print(f"\nresident 3 s after start by mapping, {program.name} against the empty window "
+          f"({total:+.1f} MB in all; MB, private dirty in brackets)")
+    names = sorted(set(frss) | set(qrss), key=lambda n: -abs(qrss.get(n, 0) - frss.get(n, 0)))
+    for n in names[:top]:
+        d = (qrss.get(n, 0) - frss.get(n, 0)) / 1024
+        dd = (qdirty.get(n, 0) - fdirty.get(n, 0)) / 1024
+        print(f"  {d:+6.2f} ({dd:+6.2f})  {n}  [{frss.get(n, 0) / 1024:.2f} -> "
+              f"{qrss.get(n, 0) / 1024:.2f}]")
+
+
 def print_breakdown(title, steps, profile):
     print(f"\nstart-up steps, {title} (median ms since the process started)")
     previous = 0.0
@@ -367,6 +413,10 @@ def main():
             steps, profile = startup_breakdown(Program("quibora", [quibora], quibora_start,
                                                        prefs=prefs), args.runs, desktop)
             print_breakdown(name, steps, profile)
+        if os.path.exists(floor):
+            mapping_difference(Program("quibora, later start", [quibora], quibora_start,
+                                       prefs=answered),
+                               Program("empty Qt window", [floor], lambda *a: None), desktop)
 
         columns = []
         for p in programs:

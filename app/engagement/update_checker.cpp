@@ -7,19 +7,32 @@
 
 namespace qb {
 
+namespace {
+
+// The running version and this system's names where the options leave them empty.
+UpdateChecker::Options completed(UpdateChecker::Options options) {
+    if (options.runningVersion.isEmpty())
+        options.runningVersion = QString::fromUtf8(build::kVersionText);
+    if (options.osNames.isEmpty())
+        options.osNames = runningOsNames();
+    return options;
+}
+
+} // namespace
+
 UpdateChecker::UpdateChecker(QNetworkAccessManager& network, UrlOpener& opener,
                              std::function<QString()> feedHost, QObject* parent)
     : UpdateChecker(network, opener, std::move(feedHost), Options{}, parent) {}
 
 UpdateChecker::UpdateChecker(QNetworkAccessManager& network, UrlOpener& opener,
                              std::function<QString()> feedHost, Options options, QObject* parent)
-    : QObject(parent), _network(network), _opener(opener), _feedHost(std::move(feedHost)),
-      _options(std::move(options)) {
-    if (_options.runningVersion.isEmpty())
-        _options.runningVersion = QString::fromUtf8(build::kVersionText);
-    if (_options.osNames.isEmpty())
-        _options.osNames = runningOsNames();
-}
+    : QObject(parent), _network(&network), _opener(opener), _feedHost(std::move(feedHost)),
+      _options(completed(std::move(options))) {}
+
+UpdateChecker::UpdateChecker(HttpsFetcher fetcher, UrlOpener& opener,
+                             std::function<QString()> feedHost, Options options, QObject* parent)
+    : QObject(parent), _fetcher(std::move(fetcher)), _opener(opener),
+      _feedHost(std::move(feedHost)), _options(completed(std::move(options))) {}
 
 UpdateChecker::~UpdateChecker() = default;
 
@@ -77,8 +90,11 @@ void UpdateChecker::initialize(std::function<void()> done) {
         });
         return;
     }
-    fetchHttps(_network, *url, ssl(), "application/rss+xml, application/xml, text/xml",
-               _options.limits, this, read);
+    const QByteArray accept = "application/rss+xml, application/xml, text/xml";
+    if (_fetcher)
+        _fetcher(*url, accept, _options.limits, this, read);
+    else
+        fetchHttps(*_network, *url, ssl(), accept, _options.limits, this, read);
 }
 
 void UpdateChecker::finish(std::optional<AppcastItem> best) {

@@ -43,6 +43,9 @@ public:
                   std::function<QString()> feedHost, QObject* parent = nullptr);
     UpdateChecker(QNetworkAccessManager& network, UrlOpener& opener,
                   std::function<QString()> feedHost, Options options, QObject* parent = nullptr);
+    // The feed is fetched through `fetcher` (the program's helper process) instead.
+    UpdateChecker(HttpsFetcher fetcher, UrlOpener& opener, std::function<QString()> feedHost,
+                  Options options, QObject* parent = nullptr);
     ~UpdateChecker() override;
 
     // Trusts these certificate authorities besides the system's (tests bring their own CA).
@@ -75,7 +78,8 @@ private:
     // The system's TLS settings, read at the first request: reading them loads the TLS library.
     QSslConfiguration& ssl();
 
-    QNetworkAccessManager& _network;
+    QNetworkAccessManager* _network = nullptr;
+    HttpsFetcher _fetcher;
     UrlOpener& _opener;
     std::function<QString()> _feedHost;
     Options _options;

@@ -4,6 +4,7 @@
 #include "module/file_picker_dialog.h"
 #include "module/tray_notifier.h"
 #include "platform/do_not_disturb.h"
+#include "platform/https_fetch_helper.h"
 #include "platform/idle_monitor.h"
 #include "platform/notifier.h"
 #include "platform/single_instance.h"
@@ -35,6 +36,12 @@ AppEnvironment composeServices(const QDir& programDir, const QString& assetsPath
     env.doNotDisturb = createPlatformDoNotDisturb(QString::fromUtf8(build::kAppId));
     env.idleMonitor = createPlatformIdleMonitor();
     env.instance = &instance;
+#ifndef Q_OS_WIN
+    // The time service's and the update check's requests run in the helper beside the module, so
+    // the TLS library never stays in this process.
+    env.httpsFetcher =
+        helperProcessFetcher(programDir.filePath(QStringLiteral("data/https-fetch")));
+#endif
     return env;
 }
 

@@ -38,6 +38,13 @@ struct FetchResult {
 // query or a fragment). Trailing slashes of the setting's own path are dropped.
 std::optional<QUrl> httpsUrlOnHost(const QString& setting, QLatin1StringView path);
 
+// One bounded request as fetchHttps makes it, by whatever runs it (in this process, or in the
+// helper process of https_fetch_helper.h); `done` runs exactly once, later, on this thread,
+// unless `context` is destroyed first.
+using HttpsFetcher =
+    std::function<void(const QUrl& url, const QByteArray& accept, const FetchLimits& limits,
+                       QObject* context, std::function<void(const FetchResult&)> done)>;
+
 // One GET over HTTPS that is trusted only as far as it is bounded: HTTPS all the way (a
 // redirect that leaves HTTPS fails), a capped body, one deadline for everything. `done` runs
 // exactly once, later, on this thread, unless `context` is destroyed first, which also ends the

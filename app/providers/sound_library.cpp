@@ -18,7 +18,6 @@
 #include <QJsonParseError>
 #include <QPointer>
 #include <QPromise>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QThreadPool>
 
@@ -85,15 +84,14 @@ QFileInfoList plainFiles(const QString& dir) {
 
 // The last component of a path split at "/" or "\".
 QString lastComponent(const QString& path) {
-    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
-    const QStringList parts = path.split(separators);
-    return parts.isEmpty() ? QString() : parts.last();
+    return path.mid(
+        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1);
 }
 
+// Without its last dot and what follows it, when something follows it.
 QString withoutExtension(const QString& fileName) {
-    static const QRegularExpression extension(QStringLiteral("\\.[^.]+$"));
-    QString out = fileName;
-    return out.remove(extension);
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 && dot < fileName.size() - 1 ? fileName.left(dot) : fileName;
 }
 
 QString idOf(const QString& baseName) {

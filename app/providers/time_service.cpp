@@ -141,7 +141,10 @@ TimeFetchResult decodeTimeAnswer(const QByteArray& body) {
 }
 
 TimeService::TimeService(QNetworkAccessManager& network, QObject* parent)
-    : QObject(parent), _network(network) {}
+    : QObject(parent), _network(&network) {}
+
+TimeService::TimeService(HttpsFetcher fetcher, QObject* parent)
+    : QObject(parent), _fetcher(std::move(fetcher)) {}
 
 TimeService::~TimeService() = default;
 
@@ -196,26 +199,29 @@ void TimeService::start(const QString& hostSetting, Callback done) {
     limits.timeoutMs = kTimeoutMs;
     limits.maxBodyBytes = kMaxBodyBytes;
     limits.maxRedirects = kMaxRedirects;
-    fetchHttps(_network, *url, ssl(), "application/json", limits, this,
-               [done = std::move(done)](const FetchResult& fetched) {
-                   if (!done)
-                       return;
-                   switch (fetched.kind) {
-                   case FetchResult::Kind::Body:
-                       done(decodeTimeAnswer(fetched.body));
-                       return;
-                   case FetchResult::Kind::OtherStatus: {
-                       TimeFetchResult r;
-                       r.kind = TimeFetchResult::Kind::OtherStatus;
-                       r.status = fetched.status;
-                       done(r);
-                       return;
-                   }
-                   case FetchResult::Kind::Failed:
-                       done(timeFailure(fetched.error));
-                       return;
-                   }
-               });
+    auto read = [done = std::move(done)](const FetchResult& fetched) {
+        if (!done)
+            return;
+        switch (fetched.kind) {
+        case FetchResult::Kind::Body:
+            done(decodeTimeAnswer(fetched.body));
+            return;
+        case FetchResult::Kind::OtherStatus: {
+            TimeFetchResult r;
+            r.kind = TimeFetchResult::Kind::OtherStatus;
+            r.status = fetched.status;
+            done(r);
+            return;
+        }
+        case FetchResult::Kind::Failed:
+            done(timeFailure(fetched.error));
+            return;
+        }
+    };
+    if (_fetcher)
+        _fetcher(*url, "application/json", limits, this, std::move(read));
+    else
+        fetchHttps(*_network, *url, ssl(), "application/json", limits, this, std::move(read));
 }
 
 } // namespace qb

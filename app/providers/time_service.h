@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/https_fetch.h"
+
 #include <functional>
 #include <optional>
 #include <utility>
@@ -55,6 +57,8 @@ public:
     using Callback = std::function<void(const TimeFetchResult&)>;
 
     explicit TimeService(QNetworkAccessManager& network, QObject* parent = nullptr);
+    // Requests go through `fetcher` (the program's helper process) instead.
+    explicit TimeService(HttpsFetcher fetcher, QObject* parent = nullptr);
     ~TimeService() override;
 
     // Trusts these certificate authorities besides the system's (tests bring their own CA).
@@ -77,7 +81,8 @@ private:
     // The system's TLS settings, read at the first request: reading them loads the TLS library.
     QSslConfiguration& ssl();
 
-    QNetworkAccessManager& _network;
+    QNetworkAccessManager* _network = nullptr;
+    HttpsFetcher _fetcher;
     std::optional<QSslConfiguration> _ssl;
     bool _held = false;
     std::vector<std::pair<QString, Callback>> _waiting;

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QIconEngine>
 #include <QLocale>
+#include <QPainter>
 #include <QTimer>
 
 namespace qb {
@@ -121,12 +123,14 @@ TimerProvider& QuiboraApp::timer() {
 
 HistoryProvider& QuiboraApp::history() {
     if (!_history) {
-        if (_env.syncTime) {
+        if (_env.syncTime && _env.httpsFetcher) {
+            _timeService = std::make_unique<TimeService>(_env.httpsFetcher);
+        } else if (_env.syncTime) {
             _network = std::make_unique<QNetworkAccessManager>();
             _timeService = std::make_unique<TimeService>(*_network);
-            if (!_firstFrameShown)
-                _timeService->holdRequests();
         }
+        if (_timeService && !_firstFrameShown)
+            _timeService->holdRequests();
         _history =
             std::make_unique<HistoryProvider>(prefs(), clock(), logger(), _timeService.get());
     }
@@ -147,15 +151,20 @@ UrlOpener& QuiboraApp::urlOpener() {
 
 UpdateChecker& QuiboraApp::updateChecker() {
     if (!_updateChecker) {
-        _updateNetwork = std::make_unique<QNetworkAccessManager>();
         // Read when the check starts, after the settings have loaded.
         auto feedHost = [this] {
             return prefs()
                 .getString(QString::fromLatin1(UpdateChecker::kHostKey))
                 .value_or(QString::fromUtf8(build::kDefaultUpdateFeedHost));
         };
-        _updateChecker = std::make_unique<UpdateChecker>(*_updateNetwork, urlOpener(), feedHost,
-                                                         _env.updateOptions);
+        if (_env.httpsFetcher) {
+            _updateChecker = std::make_unique<UpdateChecker>(_env.httpsFetcher, urlOpener(),
+                                                             feedHost, _env.updateOptions);
+        } else {
+            _updateNetwork = std::make_unique<QNetworkAccessManager>();
+            _updateChecker = std::make_unique<UpdateChecker>(*_updateNetwork, urlOpener(), feedHost,
+                                                             _env.updateOptions);
+        }
     }
     return *_updateChecker;
 }
@@ -173,12 +182,58 @@ RatingPrompt& QuiboraApp::ratingPrompt() {
     return *_ratingPrompt;
 }
 
+namespace {
+
+// An icon of image files that are read when it is first drawn: adding a file to a plain icon
+// decodes it at once, and the first image read loads every image format plug-in, which has no
+// place before the first frame for a logo that only a dialog shows.
+class FilesReadWhenDrawn final : public QIconEngine {
+public:
+    explicit FilesReadWhenDrawn(QList<std::pair<QString, QSize>> files)
+        : _files(std::move(files)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return icon().isNull(); }
+    QIconEngine* clone() const override { return new FilesReadWhenDrawn(_files); }
+
+private:
+    const QIcon& icon() {
+        if (!_icon) {
+            _icon.emplace();
+            for (const auto& [path, size] : _files)
+                _icon->addFile(path, size);
+        }
+        return *_icon;
+    }
+
+    QList<std::pair<QString, QSize>> _files;
+    std::optional<QIcon> _icon;
+};
+
+} // namespace
+
 QIcon QuiboraApp::logo() {
-    QIcon icon;
     const QDir assets(_env.assetsDir);
-    icon.addFile(assets.filePath(QStringLiteral("logo.png")), QSize(64, 64));
-    icon.addFile(assets.filePath(QStringLiteral("logo@2x.png")), QSize(128, 128));
-    return icon;
+    return QIcon(new FilesReadWhenDrawn({
+        {assets.filePath(QStringLiteral("logo.png")), QSize(64, 64)},
+        {assets.filePath(QStringLiteral("logo@2x.png")), QSize(128, 128)},
+    }));
 }
 
 AchievementsProvider& QuiboraApp::achievements() {

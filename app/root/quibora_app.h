@@ -65,6 +65,9 @@ struct AppEnvironment {
     std::unique_ptr<FilePicker> filePicker;
     // Whether to ask the time service at start (tests without a network turn it off).
     bool syncTime = true;
+    // Runs the time service's and the update check's requests (the program's helper process);
+    // in this process when not given.
+    HttpsFetcher httpsFetcher;
     // Opens addresses with the desktop's handlers (store page, download); the platform's when
     // not given.
     std::unique_ptr<UrlOpener> urlOpener;

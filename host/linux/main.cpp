@@ -35,7 +35,10 @@ int main(int argc, char** argv) {
     const std::string dataDir = dir + "/data";
     const std::string modulePath = dataDir + "/app.so";
 
-    void* module = dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Functions bind at their first call, as for any program's own libraries: binding all of
+    // the module's and its libraries' at once would cost milliseconds before the first frame.
+    // A missing library still fails here.
+    void* module = dlopen(modulePath.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!module) {
         const char* err = dlerror();
         return fail("Could not load the application module: " + std::string(err ? err : "?"));

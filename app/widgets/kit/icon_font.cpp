@@ -32,6 +32,11 @@ bool IconFont::load(const QString& assetsDir) {
     if (state.attempted)
         return state.registered;
     state.attempted = true;
+    // The system may hold the same family too (the icon font's own package has it as TTF, WOFF
+    // and WOFF2), and of fonts of one family and style the one registered last is drawn. Read
+    // the system's fonts first, so that this file comes last: otherwise the first paint decodes
+    // the system's WOFF2 instead of using this file as it is.
+    QFontDatabase::families();
     const int id = QFontDatabase::addApplicationFont(
         QDir(assetsDir).filePath(QString::fromLatin1(kRelativePath)));
     if (id < 0)

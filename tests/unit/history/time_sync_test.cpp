@@ -1,3 +1,4 @@
+#include "platform/https_fetch_helper.h"
 #include "providers/history_provider.h"
 #include "providers/time_service.h"
 
@@ -6,6 +7,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -79,22 +82,83 @@ TEST(TimeService, AddressComesFromTheHostSettingAndIsAlwaysHttps) {
     }
 }
 
+TEST(HttpsFetchHelper, AnswersReadBackAsWrittenAndNothingElseCountsAsOne) {
+    using Kind = qb::FetchResult::Kind;
+    qb::FetchResult body;
+    body.kind = Kind::Body;
+    body.status = 200;
+    body.body = QByteArray("{\"datetime\":\n\"x\"}\0tail", 21);
+    qb::FetchResult status;
+    status.kind = Kind::OtherStatus;
+    status.status = 404;
+    qb::FetchResult failed;
+    failed.error = QStringLiteral("No answer\nwithin 5 seconds");
+    for (const qb::FetchResult& r : {body, status, failed}) {
+        const qb::FetchResult back = qb::decodeFetchResult(qb::encodeFetchResult(r));
+        EXPECT_EQ(back.kind, r.kind);
+        EXPECT_EQ(back.status, r.status);
+        EXPECT_EQ(back.body, r.body);
+        EXPECT_EQ(back.error, r.error.simplified());
+    }
+    for (const char* output : {"", "body 200", "body\n", "body x\n", "status 0\n", "status -1\n",
+                               "hello 200\n", "\nbody 200\n"}) {
+        const qb::FetchResult r = qb::decodeFetchResult(QByteArray(output));
+        EXPECT_EQ(r.kind, Kind::Failed) << output;
+        EXPECT_FALSE(r.error.isEmpty()) << output;
+    }
+}
+
+TEST(HttpsFetchHelper, AHelperThatDoesNotStartIsAFailure) {
+    QObject context;
+    std::optional<qb::FetchResult> result;
+    qb::helperProcessFetcher(QStringLiteral("/nonexistent/https-fetch"))(
+        QUrl(QStringLiteral("https://127.0.0.1:9/")), "application/json", qb::FetchLimits{},
+        &context, [&](const qb::FetchResult& r) { result = r; });
+    ASSERT_TRUE(qbtest::waitUntil([&] { return result.has_value(); }, 5000));
+    EXPECT_EQ(result->kind, qb::FetchResult::Kind::Failed);
+    EXPECT_TRUE(result->error.contains(QStringLiteral("did not start")))
+        << result->error.toStdString();
+}
+
 // Everything below talks to a real HTTPS server on 127.0.0.1 (time_server.py).
 class TimeSync : public qbtest::LocalHttpsSuite {
 protected:
     static void SetUpTestSuite() {
         startServer(QStringLiteral("/tests/unit/history/time_server.py"));
+        // The helper process is told of the test CA by a file.
+        caDir = new QTemporaryDir;
+        QFile ca(caFile());
+        if (ca.open(QIODevice::WriteOnly))
+            for (const QSslCertificate& c : server->caCertificates())
+                ca.write(c.toPem());
     }
+    static void TearDownTestSuite() {
+        delete caDir;
+        caDir = nullptr;
+        LocalHttpsSuite::TearDownTestSuite();
+    }
+    static QString caFile() { return caDir->filePath(QStringLiteral("ca.pem")); }
+    static inline QTemporaryDir* caDir = nullptr;
+
+    // Where the request runs: in the test's process, or in the program's helper process.
+    enum class Fetch { InProcess, Helper };
 
     // One program start whose time service setting is `host`; the local clock reads
     // 2026-12-14 23:30 UTC.
     struct Run {
-        explicit Run(const QString& host, bool trustTestCa = true) {
+        explicit Run(const QString& host, bool trustTestCa = true, Fetch fetch = Fetch::InProcess) {
             clock.setMs(utcMs(2026, 12, 14, 23, 30, 0, 0));
             prefs.setString(QString::fromLatin1(TimeService::kHostKey), host);
-            if (trustTestCa)
-                service.addCaCertificates(server->caCertificates());
-            history = std::make_unique<HistoryProvider>(prefs, clock, log, &service);
+            if (fetch == Fetch::Helper) {
+                service = std::make_unique<TimeService>(qb::helperProcessFetcher(
+                    qbtest::binDir() + QStringLiteral("/data/https-fetch"),
+                    trustTestCa ? QStringList{QStringLiteral("--ca"), caFile()} : QStringList{}));
+            } else {
+                service = std::make_unique<TimeService>(network);
+                if (trustTestCa)
+                    service->addCaCertificates(server->caCertificates());
+            }
+            history = std::make_unique<HistoryProvider>(prefs, clock, log, service.get());
             QObject::connect(history.get(), &HistoryProvider::timeSyncFinished,
                              [this] { finishedAfterMs = sinceStart.elapsed(); });
             sinceStart.start();
@@ -109,7 +173,7 @@ protected:
         qb::RecordingLogger log;
         qb::FakeClock clock;
         QNetworkAccessManager network;
-        TimeService service{network};
+        std::unique_ptr<TimeService> service;
         std::unique_ptr<HistoryProvider> history;
         QElapsedTimer sinceStart;
         qint64 finishedAfterMs = -1;
@@ -141,30 +205,32 @@ TEST_F(TimeSync, OnlyAGoodAnswerOverHttpsMovesTheClock) {
         {"good", Via::HttpsUntrusted, Outcome::Failed},
         {"good", Via::PlainHttp, Outcome::Failed},
     };
-    for (const auto& c : cases) {
-        const QString mode = QString::fromLatin1(c.mode);
-        SCOPED_TRACE(std::string(c.mode) + " via " + std::to_string(int(c.via)));
-        Run run(c.via == Via::PlainHttp ? server->httpBase(mode) : server->httpsBase(mode),
-                c.via != Via::HttpsUntrusted);
-        ASSERT_TRUE(run.waitForSync());
-        switch (c.outcome) {
-        case Outcome::Synced:
-            EXPECT_EQ(run.history->timeOffsetMs(), kExpectedOffset);
-            EXPECT_EQ(run.log.lines,
-                      QStringList{QStringLiteral("Time synced, offset: 20557123 ms")});
-            break;
-        case Outcome::Ignored:
-            EXPECT_EQ(run.history->timeOffsetMs(), 0);
-            EXPECT_TRUE(run.log.lines.isEmpty()) << run.log.lines.join('\n').toStdString();
-            break;
-        case Outcome::Failed:
-            EXPECT_EQ(run.history->timeOffsetMs(), 0);
-            ASSERT_EQ(run.log.lines.size(), 1);
-            EXPECT_TRUE(run.log.lines[0].startsWith(QStringLiteral("Could not sync time: ")))
-                << run.log.lines[0].toStdString();
-            break;
+    for (const Fetch fetch : {Fetch::InProcess, Fetch::Helper})
+        for (const auto& c : cases) {
+            const QString mode = QString::fromLatin1(c.mode);
+            SCOPED_TRACE(std::string(c.mode) + " via " + std::to_string(int(c.via)) +
+                         (fetch == Fetch::Helper ? " in the helper" : ""));
+            Run run(c.via == Via::PlainHttp ? server->httpBase(mode) : server->httpsBase(mode),
+                    c.via != Via::HttpsUntrusted, fetch);
+            ASSERT_TRUE(run.waitForSync());
+            switch (c.outcome) {
+            case Outcome::Synced:
+                EXPECT_EQ(run.history->timeOffsetMs(), kExpectedOffset);
+                EXPECT_EQ(run.log.lines,
+                          QStringList{QStringLiteral("Time synced, offset: 20557123 ms")});
+                break;
+            case Outcome::Ignored:
+                EXPECT_EQ(run.history->timeOffsetMs(), 0);
+                EXPECT_TRUE(run.log.lines.isEmpty()) << run.log.lines.join('\n').toStdString();
+                break;
+            case Outcome::Failed:
+                EXPECT_EQ(run.history->timeOffsetMs(), 0);
+                ASSERT_EQ(run.log.lines.size(), 1);
+                EXPECT_TRUE(run.log.lines[0].startsWith(QStringLiteral("Could not sync time: ")))
+                    << run.log.lines[0].toStdString();
+                break;
+            }
         }
-    }
 }
 
 TEST_F(TimeSync, GivesUpFiveSecondsAfterTheStartEvenWhileBytesTrickleIn) {
