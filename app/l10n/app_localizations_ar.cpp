@@ -174,7 +174,7 @@ constexpr CatalogTexts kArabicTexts{
                       "دقائق[many]غبت {n} دقيقة[other]غبت {n} دقيقة",
     .awayMessage = "لم يكن هناك أي إدخال أثناء الجلسة. هل تُحتسب هذه المدة؟",
     .awayKeep = "إبقاء",
-    .awayDiscard = "تجاهل",
+    .awayDiscard = "استبعاد",
     .awayPauseNow = "إيقاف مؤقت الآن",
     .dismiss = "إغلاق",
     .changesNotSavedBecause =

@@ -1,5 +1,6 @@
 #include "away_dialog.h"
 
+#include "screens/question_column.h"
 #include "widgets/kit/controls.h"
 #include "widgets/kit/follow_appearance.h"
 #include "widgets/kit/modal_layer.h"
@@ -14,28 +15,14 @@
 namespace qb {
 
 AwayDialog::AwayDialog(AppearanceController& appearance, int minutes, bool canPause) {
-    const QColor dim(255, 255, 255, 128);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    column->setSpacing(0);
-    QLabel* title = makeText(QString(), 20, Qt::white, QFont::Bold, this);
-    title->setAlignment(Qt::AlignCenter);
-    title->setWordWrap(true);
-    column->addWidget(title);
-    column->addSpacing(8);
-    auto* message = new WrappedText(14, this);
-    message->setColor(dim);
-    column->addWidget(message);
-    column->addSpacing(24);
-    _keep = new FilledButton(QString(), appearance.colors(), this);
-    _keep->setCornerRadius(16);
-    _keep->setFont(16, QFont::DemiBold);
-    column->addWidget(_keep);
-    column->addSpacing(8);
-    _discard = new TextButton(QString(), dim, this);
-    column->addWidget(_discard, 0, Qt::AlignHCenter);
-    _pause = new TextButton(QString(), dim, this);
-    column->addWidget(_pause, 0, Qt::AlignHCenter);
+    const QuestionColumn column(this, appearance.colors(), kPadding);
+    QLabel* title = column.title;
+    WrappedText* message = column.message;
+    _keep = column.mainAnswer;
+    _discard = new TextButton(QString(), QuestionColumn::kDim, this);
+    column.layout->addWidget(_discard, 0, Qt::AlignHCenter);
+    _pause = new TextButton(QString(), QuestionColumn::kDim, this);
+    column.layout->addWidget(_pause, 0, Qt::AlignHCenter);
     _pause->setVisible(canPause);
 
     followColors(this, appearance, [this](const AppColors& c) { _keep->setColors(c); });

@@ -1,5 +1,6 @@
 #include "rate_dialog.h"
 
+#include "screens/question_column.h"
 #include "widgets/kit/controls.h"
 #include "widgets/kit/follow_appearance.h"
 #include "widgets/kit/modal_layer.h"
@@ -34,32 +35,15 @@ private:
 } // namespace
 
 RateDialog::RateDialog(AppearanceController& appearance, const QIcon& logo) {
-    const QColor dim(255, 255, 255, 128);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    column->setSpacing(0);
-    column->addWidget(new LogoView(logo, this), 0, Qt::AlignHCenter);
-    column->addSpacing(16);
-    QLabel* title = makeText(QString(), 20, Qt::white, QFont::Bold, this);
-    title->setAlignment(Qt::AlignCenter);
-    title->setWordWrap(true);
-    column->addWidget(title);
-    column->addSpacing(8);
-    // Measured for the width it gets, so the dialog is as tall as its text.
-    auto* message = new WrappedText(14, this);
-    message->setColor(dim);
-    column->addWidget(message);
-    column->addSpacing(24);
-    _rateNow = new FilledButton(QString(), appearance.colors(), this);
-    _rateNow->setCornerRadius(16);
-    _rateNow->setFont(16, QFont::DemiBold);
-    column->addWidget(_rateNow);
-    column->addSpacing(8);
-    _later = new TextButton(QString(), dim, this);
-    column->addWidget(_later, 0, Qt::AlignHCenter);
-    _never = new TextButton(QString(), dim, this);
+    const QuestionColumn column(this, appearance.colors(), kPadding, new LogoView(logo, this));
+    QLabel* title = column.title;
+    WrappedText* message = column.message;
+    _rateNow = column.mainAnswer;
+    _later = new TextButton(QString(), QuestionColumn::kDim, this);
+    column.layout->addWidget(_later, 0, Qt::AlignHCenter);
+    _never = new TextButton(QString(), QuestionColumn::kDim, this);
     _never->setFontPixelSize(12);
-    column->addWidget(_never, 0, Qt::AlignHCenter);
+    column.layout->addWidget(_never, 0, Qt::AlignHCenter);
 
     followColors(this, appearance, [this](const AppColors& c) { _rateNow->setColors(c); });
     followLanguage(this, appearance, [this, title, message, &appearance](const S& s) {
