@@ -248,8 +248,10 @@ class Sway(Compositor):
         return True
 
     def close_window(self):
-        self.msg("[app_id=.] kill")
-        return True
+        # The window's own close button: sway's kill, which a user may bind to a key, now and
+        # then ends the program in Qt 6.4's Wayland backing store as the window goes (a frame
+        # for a platform window that is no longer there).
+        return None
 
     def screenshot(self, path, output):
         subprocess.run(["grim", "-o", output, path], env=self.client_env, check=True,
