@@ -11,6 +11,10 @@
 #include "platform/sleep_monitor.h"
 #include "providers/preference_store.h"
 
+#ifdef Q_OS_WIN
+#include "platform/https_fetch_qt.h"
+#endif
+
 namespace qb {
 
 AppEnvironment composeServices(const QDir& programDir, const QString& assetsPath, Logger& logger,
@@ -36,7 +40,9 @@ AppEnvironment composeServices(const QDir& programDir, const QString& assetsPath
     env.doNotDisturb = createPlatformDoNotDisturb(QString::fromUtf8(build::kAppId));
     env.idleMonitor = createPlatformIdleMonitor();
     env.instance = &instance;
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+    env.httpsFetcher = inProcessFetcher();
+#else
     // The time service's and the update check's requests run in the helper beside the module, so
     // the TLS library never stays in this process.
     env.httpsFetcher =
