@@ -12,7 +12,10 @@
 #include "providers/preference_store.h"
 
 #ifdef Q_OS_WIN
+#include "platform/audio_player_qt.h"
 #include "platform/https_fetch_qt.h"
+#else
+#include "module/sound_loader.h"
 #endif
 
 namespace qb {
@@ -41,8 +44,11 @@ AppEnvironment composeServices(const QDir& programDir, const QString& assetsPath
     env.idleMonitor = createPlatformIdleMonitor();
     env.instance = &instance;
 #ifdef Q_OS_WIN
+    env.audioPlayers = std::make_unique<QtAudioPlayerFactory>();
     env.httpsFetcher = inProcessFetcher();
 #else
+    // Qt Multimedia, the sound server's client and the codecs wait for the first sound.
+    env.audioPlayers = createLoadedPlayers(programDir.filePath(QStringLiteral("data/sound.so")));
     // The time service's and the update check's requests run in the helper beside the module, so
     // the TLS library never stays in this process.
     env.httpsFetcher =

@@ -2,8 +2,6 @@
 
 #include "build_info.h"
 
-#include "platform/audio_player_qt.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,7 +22,7 @@ QuiboraApp::QuiboraApp(AppEnvironment env, QObject* parent)
     if (!_env.desktopMotion)
         _env.desktopMotion = std::make_unique<NullDesktopMotion>();
     if (!_env.audioPlayers)
-        _env.audioPlayers = std::make_unique<QtAudioPlayerFactory>();
+        _env.audioPlayers = createSilentPlayers(QStringLiteral("No sound output was given"));
     if (!_env.filePicker)
         _env.filePicker = std::make_unique<NoFilePicker>();
     if (!_env.notifier)

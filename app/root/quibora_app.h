@@ -57,7 +57,7 @@ struct AppEnvironment {
     std::unique_ptr<DesktopMotion> desktopMotion;
     // The system's preferred languages, most preferred first (QLocale::uiLanguages()).
     std::function<QStringList()> systemLanguages;
-    // Audio players for the sound store; the Qt one when not given.
+    // Audio players for the sound store, and their decoders; silent ones when not given.
     std::unique_ptr<AudioPlayerFactory> audioPlayers;
     // The file-open dialog of the sound store (the entry point gives the native one); without
     // it, adding a sound fails with a log line.
