@@ -20,31 +20,12 @@ UpdateChecker::Options completed(UpdateChecker::Options options) {
 
 } // namespace
 
-UpdateChecker::UpdateChecker(QNetworkAccessManager& network, UrlOpener& opener,
-                             std::function<QString()> feedHost, QObject* parent)
-    : UpdateChecker(network, opener, std::move(feedHost), Options{}, parent) {}
-
-UpdateChecker::UpdateChecker(QNetworkAccessManager& network, UrlOpener& opener,
-                             std::function<QString()> feedHost, Options options, QObject* parent)
-    : QObject(parent), _network(&network), _opener(opener), _feedHost(std::move(feedHost)),
-      _options(completed(std::move(options))) {}
-
 UpdateChecker::UpdateChecker(HttpsFetcher fetcher, UrlOpener& opener,
                              std::function<QString()> feedHost, Options options, QObject* parent)
     : QObject(parent), _fetcher(std::move(fetcher)), _opener(opener),
       _feedHost(std::move(feedHost)), _options(completed(std::move(options))) {}
 
 UpdateChecker::~UpdateChecker() = default;
-
-QSslConfiguration& UpdateChecker::ssl() {
-    if (!_ssl)
-        _ssl = QSslConfiguration::defaultConfiguration();
-    return *_ssl;
-}
-
-void UpdateChecker::addCaCertificates(const QList<QSslCertificate>& certificates) {
-    ssl().addCaCertificates(certificates);
-}
 
 std::optional<QUrl> UpdateChecker::feedUrl(const QString& hostSetting) {
     const QString setting = hostSetting.trimmed();
@@ -91,10 +72,7 @@ void UpdateChecker::initialize(std::function<void()> done) {
         return;
     }
     const QByteArray accept = "application/rss+xml, application/xml, text/xml";
-    if (_fetcher)
-        _fetcher(*url, accept, _options.limits, this, read);
-    else
-        fetchHttps(*_network, *url, ssl(), accept, _options.limits, this, read);
+    _fetcher(*url, accept, _options.limits, this, read);
 }
 
 void UpdateChecker::finish(std::optional<AppcastItem> best) {

@@ -10,12 +10,8 @@
 
 #include <QList>
 #include <QObject>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
-
-class QNetworkAccessManager;
 
 namespace qb {
 
@@ -39,17 +35,10 @@ public:
     };
 
     // `feedHost` is asked at the first `initialize`, once the settings are loaded.
-    UpdateChecker(QNetworkAccessManager& network, UrlOpener& opener,
-                  std::function<QString()> feedHost, QObject* parent = nullptr);
-    UpdateChecker(QNetworkAccessManager& network, UrlOpener& opener,
-                  std::function<QString()> feedHost, Options options, QObject* parent = nullptr);
-    // The feed is fetched through `fetcher` (the program's helper process) instead.
+    // The feed is fetched through `fetcher` (the program's helper process, or in this process).
     UpdateChecker(HttpsFetcher fetcher, UrlOpener& opener, std::function<QString()> feedHost,
                   Options options, QObject* parent = nullptr);
     ~UpdateChecker() override;
-
-    // Trusts these certificate authorities besides the system's (tests bring their own CA).
-    void addCaCertificates(const QList<QSslCertificate>& certificates);
 
     // The feed's address for a host setting: a host, "host:port" or an "https://" base address.
     // Nothing for an empty or unusable setting.
@@ -75,15 +64,10 @@ signals:
 private:
     enum class State { Idle, Running, Done };
     void finish(std::optional<AppcastItem> best);
-    // The system's TLS settings, read at the first request: reading them loads the TLS library.
-    QSslConfiguration& ssl();
-
-    QNetworkAccessManager* _network = nullptr;
     HttpsFetcher _fetcher;
     UrlOpener& _opener;
     std::function<QString()> _feedHost;
     Options _options;
-    std::optional<QSslConfiguration> _ssl;
     State _state = State::Idle;
     QList<std::function<void()>> _waiting;
     std::optional<SemVer> _running;

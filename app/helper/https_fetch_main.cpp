@@ -1,6 +1,6 @@
 // The program's HTTPS request helper (data/https-fetch): one bounded request, whose answer it
-// writes to standard output (platform/https_fetch_helper.h).
-#include "platform/https_fetch_helper.h"
+// writes to standard output (platform/https_fetch_helper.h, platform/https_fetch_qt.h).
+#include "platform/https_fetch_qt.h"
 
 #include <QCoreApplication>
 

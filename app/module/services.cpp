@@ -11,6 +11,13 @@
 #include "platform/sleep_monitor.h"
 #include "providers/preference_store.h"
 
+#ifdef Q_OS_WIN
+#include "platform/audio_player_qt.h"
+#include "platform/https_fetch_qt.h"
+#else
+#include "module/sound_loader.h"
+#endif
+
 namespace qb {
 
 AppEnvironment composeServices(const QDir& programDir, const QString& assetsPath, Logger& logger,
@@ -36,7 +43,12 @@ AppEnvironment composeServices(const QDir& programDir, const QString& assetsPath
     env.doNotDisturb = createPlatformDoNotDisturb(QString::fromUtf8(build::kAppId));
     env.idleMonitor = createPlatformIdleMonitor();
     env.instance = &instance;
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+    env.audioPlayers = std::make_unique<QtAudioPlayerFactory>();
+    env.httpsFetcher = inProcessFetcher();
+#else
+    // Qt Multimedia, the sound server's client and the codecs wait for the first sound.
+    env.audioPlayers = createLoadedPlayers(programDir.filePath(QStringLiteral("data/sound.so")));
     // The time service's and the update check's requests run in the helper beside the module, so
     // the TLS library never stays in this process.
     env.httpsFetcher =

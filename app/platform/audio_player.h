@@ -8,6 +8,8 @@
 
 namespace qb {
 
+class AudioStream;
+
 // A player step that failed at once (no source, no output device, unreadable file). Failures
 // that only show later, such as a file that does not decode, arrive as AudioPlayer::failed.
 class AudioError : public std::runtime_error {
@@ -62,6 +64,12 @@ class AudioPlayerFactory {
 public:
     virtual ~AudioPlayerFactory() = default;
     virtual std::unique_ptr<AudioPlayer> create() = 0;
+    // Opens a file with the players' decoders (openAudioStream of audio_decoder.h): null and
+    // error set when it is no sound they can play. Called off the user-interface thread.
+    virtual std::unique_ptr<AudioStream> openStream(const QString& path, QString& error) = 0;
 };
+
+// Players that cannot play: every source and play() fails with `why`, and so does openStream.
+std::unique_ptr<AudioPlayerFactory> createSilentPlayers(QString why);
 
 } // namespace qb

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/audio_decoder.h"
 #include "platform/audio_player.h"
 
 #include <memory>
@@ -94,6 +95,9 @@ class QtAudioPlayerFactory final : public AudioPlayerFactory {
 public:
     std::unique_ptr<AudioPlayer> create() override {
         return std::make_unique<QtAudioPlayer>(_thread);
+    }
+    std::unique_ptr<AudioStream> openStream(const QString& path, QString& error) override {
+        return openAudioStream(path, error);
     }
 
 private:

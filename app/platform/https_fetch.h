@@ -4,11 +4,9 @@
 #include <optional>
 
 #include <QByteArray>
-#include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
 
-class QNetworkAccessManager;
 class QObject;
 
 namespace qb {
@@ -39,18 +37,10 @@ struct FetchResult {
 std::optional<QUrl> httpsUrlOnHost(const QString& setting, QLatin1StringView path);
 
 // One bounded request as fetchHttps makes it, by whatever runs it (in this process, or in the
-// helper process of https_fetch_helper.h); `done` runs exactly once, later, on this thread,
-// unless `context` is destroyed first.
+// helper process of https_fetch_helper.h, or with inProcessFetcher of https_fetch_qt.h); `done`
+// runs exactly once, later, on this thread, unless `context` is destroyed first.
 using HttpsFetcher =
     std::function<void(const QUrl& url, const QByteArray& accept, const FetchLimits& limits,
                        QObject* context, std::function<void(const FetchResult&)> done)>;
-
-// One GET over HTTPS that is trusted only as far as it is bounded: HTTPS all the way (a
-// redirect that leaves HTTPS fails), a capped body, one deadline for everything. `done` runs
-// exactly once, later, on this thread, unless `context` is destroyed first, which also ends the
-// request. An address that is not HTTPS fails without touching the network.
-void fetchHttps(QNetworkAccessManager& network, const QUrl& url, const QSslConfiguration& ssl,
-                const QByteArray& accept, const FetchLimits& limits, QObject* context,
-                std::function<void(const FetchResult&)> done);
 
 } // namespace qb

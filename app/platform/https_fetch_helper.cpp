@@ -1,16 +1,10 @@
 #include "platform/https_fetch_helper.h"
 
-#include <cstdio>
 #include <memory>
 #include <utility>
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QProcess>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QTimer>
 
 namespace qb {
@@ -146,39 +140,6 @@ FetchResult decodeFetchResult(const QByteArray& output) {
         return r;
     }
     return failure(QStringLiteral("The request's helper gave an answer it should not"));
-}
-
-int runFetchHelper(const QStringList& arguments) {
-    QStringList args = arguments;
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    if (args.size() >= 2 && args.first() == QLatin1String("--ca")) {
-        QFile ca(args.at(1));
-        if (!ca.open(QIODevice::ReadOnly))
-            return 2;
-        ssl.addCaCertificates(QSslCertificate::fromData(ca.readAll(), QSsl::Pem));
-        args = args.mid(2);
-    }
-    if (args.size() != 5)
-        return 2;
-    bool timeoutOk = false, sizeOk = false, redirectsOk = false;
-    FetchLimits limits;
-    limits.timeoutMs = args.at(2).toInt(&timeoutOk);
-    limits.maxBodyBytes = args.at(3).toLongLong(&sizeOk);
-    limits.maxRedirects = args.at(4).toInt(&redirectsOk);
-    if (!timeoutOk || !sizeOk || !redirectsOk || limits.timeoutMs <= 0 || limits.maxBodyBytes < 0)
-        return 2;
-    QNetworkAccessManager network;
-    int code = 0;
-    fetchHttps(network, QUrl(args.at(0), QUrl::StrictMode), ssl, args.at(1).toLatin1(), limits,
-               &network, [&code](const FetchResult& result) {
-                   const QByteArray out = encodeFetchResult(result);
-                   if (std::fwrite(out.constData(), 1, size_t(out.size()), stdout) !=
-                           size_t(out.size()) ||
-                       std::fflush(stdout) != 0)
-                       code = 1;
-                   QCoreApplication::exit(code);
-               });
-    return QCoreApplication::exec();
 }
 
 } // namespace qb

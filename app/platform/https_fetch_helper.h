@@ -22,9 +22,4 @@ QByteArray encodeFetchResult(const FetchResult& result);
 // Reads that answer; anything else is a failure.
 FetchResult decodeFetchResult(const QByteArray& output);
 
-// The helper's main: "[--ca <PEM file>] <url> <accept> <timeout ms> <max body bytes>
-// <max redirects>". Writes the answer to standard output and returns the exit code (2 for
-// arguments it cannot use).
-int runFetchHelper(const QStringList& arguments);
-
 } // namespace qb

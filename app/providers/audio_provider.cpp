@@ -6,7 +6,7 @@ AudioProvider::AudioProvider(PreferenceStore& prefs, Logger& log, AudioPlayerFac
                              FilePicker& picker, QString appSupportDir, QString assetsDir,
                              QObject* parent)
     : QObject(parent), _log(log),
-      _library(prefs, log, picker, std::move(appSupportDir), std::move(assetsDir)),
+      _library(prefs, log, picker, players, std::move(appSupportDir), std::move(assetsDir)),
       _playback(prefs, log, players, _library) {
     connect(&_library, &SoundLibrary::changed, this, &AudioProvider::changed);
     connect(&_playback, &SoundPlayback::changed, this, &AudioProvider::changed);

@@ -150,8 +150,9 @@ QJsonObject SoundItem::toJson() const {
 }
 
 SoundLibrary::SoundLibrary(PreferenceStore& prefs, Logger& log, FilePicker& picker,
-                           QString appSupportDir, QString assetsDir, QObject* parent)
-    : QObject(parent), _prefs(prefs), _log(log), _picker(picker),
+                           AudioPlayerFactory& players, QString appSupportDir, QString assetsDir,
+                           QObject* parent)
+    : QObject(parent), _prefs(prefs), _log(log), _picker(picker), _players(players),
       _appSupportDir(std::move(appSupportDir)), _assetsDir(std::move(assetsDir)) {}
 
 bool SoundLibrary::init() {
@@ -399,8 +400,8 @@ struct CopyOutcome {
 };
 
 // Whether the file opens as audio and gives its first frames.
-bool decodes(const QString& path, QString& error) {
-    auto stream = openAudioStream(path, error);
+bool decodes(AudioPlayerFactory& players, const QString& path, QString& error) {
+    auto stream = players.openStream(path, error);
     if (!stream)
         return false;
     std::array<std::int16_t, 4096> frames{};
@@ -413,15 +414,15 @@ bool decodes(const QString& path, QString& error) {
 
 // Replaces the user's sound in the folder: every earlier user sound (and any stray file) goes,
 // then the picked file is copied in under its own name. Runs off the user-interface thread.
-CopyOutcome copyUserSound(const QString& picked, const QString& dir, const QString& name,
-                          const QStringList& builtIns) {
+CopyOutcome copyUserSound(AudioPlayerFactory& players, const QString& picked, const QString& dir,
+                          const QString& name, const QStringList& builtIns) {
     CopyOutcome out;
     try {
         const QString source = QFileInfo(picked).canonicalFilePath();
         // The earlier sound goes only when the new one can be read and decodes to sound.
         if (QFile probe(picked); !probe.open(QIODevice::ReadOnly))
             throw FileError(QStringLiteral("Cannot read %1: %2").arg(picked, probe.errorString()));
-        out.refused = !decodes(picked, out.error);
+        out.refused = !decodes(players, picked, out.error);
         if (out.refused)
             return out;
         if (QDir(dir).exists()) {
@@ -491,9 +492,9 @@ void SoundLibrary::finishAddSound(const FilePickResult& picked) {
             endAddSound();
         });
         QThreadPool::globalInstance()->start(
-            [promise, path = picked.path, dir = *_soundsDir, name, builtIns] {
+            [promise, players = &_players, path = picked.path, dir = *_soundsDir, name, builtIns] {
                 promise->start();
-                promise->addResult(copyUserSound(path, dir, name, builtIns));
+                promise->addResult(copyUserSound(*players, path, dir, name, builtIns));
                 promise->finish();
             });
     } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/audio_player.h"
 #include "platform/file_picker.h"
 #include "platform/logger.h"
 #include "providers/preference_store.h"
@@ -54,8 +55,10 @@ public:
 
     // appSupportDir: the per-user folder that holds the preference file; the sounds live in its
     // "sounds" folder. assetsDir: the folder that the application's "assets/" paths point into.
-    SoundLibrary(PreferenceStore& prefs, Logger& log, FilePicker& picker, QString appSupportDir,
-                 QString assetsDir, QObject* parent = nullptr);
+    // A file the user adds must open with the players' decoders.
+    SoundLibrary(PreferenceStore& prefs, Logger& log, FilePicker& picker,
+                 AudioPlayerFactory& players, QString appSupportDir, QString assetsDir,
+                 QObject* parent = nullptr);
 
     // Prepares the sounds folder, installs the built-ins and lists the library, in that order.
     // Returns false when a step failed (the later ones then did not run).
@@ -107,6 +110,7 @@ private:
     PreferenceStore& _prefs;
     Logger& _log;
     FilePicker& _picker;
+    AudioPlayerFactory& _players;
     QString _appSupportDir;
     QString _assetsDir;
 

@@ -140,23 +140,10 @@ TimeFetchResult decodeTimeAnswer(const QByteArray& body) {
     return r;
 }
 
-TimeService::TimeService(QNetworkAccessManager& network, QObject* parent)
-    : QObject(parent), _network(&network) {}
-
 TimeService::TimeService(HttpsFetcher fetcher, QObject* parent)
     : QObject(parent), _fetcher(std::move(fetcher)) {}
 
 TimeService::~TimeService() = default;
-
-QSslConfiguration& TimeService::ssl() {
-    if (!_ssl)
-        _ssl = QSslConfiguration::defaultConfiguration();
-    return *_ssl;
-}
-
-void TimeService::addCaCertificates(const QList<QSslCertificate>& certificates) {
-    ssl().addCaCertificates(certificates);
-}
 
 void TimeService::holdRequests() {
     _held = true;
@@ -218,10 +205,7 @@ void TimeService::start(const QString& hostSetting, Callback done) {
             return;
         }
     };
-    if (_fetcher)
-        _fetcher(*url, "application/json", limits, this, std::move(read));
-    else
-        fetchHttps(*_network, *url, ssl(), "application/json", limits, this, std::move(read));
+    _fetcher(*url, "application/json", limits, this, std::move(read));
 }
 
 } // namespace qb

@@ -9,13 +9,9 @@
 
 #include <QList>
 #include <QObject>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QString>
 #include <QStringView>
 #include <QUrl>
-
-class QNetworkAccessManager;
 
 namespace qb {
 
@@ -56,13 +52,9 @@ public:
 
     using Callback = std::function<void(const TimeFetchResult&)>;
 
-    explicit TimeService(QNetworkAccessManager& network, QObject* parent = nullptr);
-    // Requests go through `fetcher` (the program's helper process) instead.
+    // Requests go through `fetcher` (the program's helper process, or in this process).
     explicit TimeService(HttpsFetcher fetcher, QObject* parent = nullptr);
     ~TimeService() override;
-
-    // Trusts these certificate authorities besides the system's (tests bring their own CA).
-    void addCaCertificates(const QList<QSslCertificate>& certificates);
 
     // The request address for a host setting; nothing when the setting is not usable over HTTPS.
     static std::optional<QUrl> requestUrl(const QString& hostSetting);
@@ -78,12 +70,8 @@ public:
 
 private:
     void start(const QString& hostSetting, Callback done);
-    // The system's TLS settings, read at the first request: reading them loads the TLS library.
-    QSslConfiguration& ssl();
 
-    QNetworkAccessManager* _network = nullptr;
     HttpsFetcher _fetcher;
-    std::optional<QSslConfiguration> _ssl;
     bool _held = false;
     std::vector<std::pair<QString, Callback>> _waiting;
 };

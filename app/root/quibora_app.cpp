@@ -2,8 +2,6 @@
 
 #include "build_info.h"
 
-#include "platform/audio_player_qt.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,7 +22,7 @@ QuiboraApp::QuiboraApp(AppEnvironment env, QObject* parent)
     if (!_env.desktopMotion)
         _env.desktopMotion = std::make_unique<NullDesktopMotion>();
     if (!_env.audioPlayers)
-        _env.audioPlayers = std::make_unique<QtAudioPlayerFactory>();
+        _env.audioPlayers = createSilentPlayers(QStringLiteral("No sound output was given"));
     if (!_env.filePicker)
         _env.filePicker = std::make_unique<NoFilePicker>();
     if (!_env.notifier)
@@ -76,7 +74,6 @@ QuiboraApp::~QuiboraApp() {
     _ratingPrompt.reset();
     _storeReview.reset();
     _updateChecker.reset();
-    _updateNetwork.reset();
     // The recorder next: it takes its callbacks back from the engine.
     _recorder.reset();
     if (_timer)
@@ -89,7 +86,6 @@ QuiboraApp::~QuiboraApp() {
     _motion.reset();
     _history.reset();
     _timeService.reset();
-    _network.reset();
     _timer.reset();
     _settings.reset();
     if (_prefs)
@@ -123,12 +119,8 @@ TimerProvider& QuiboraApp::timer() {
 
 HistoryProvider& QuiboraApp::history() {
     if (!_history) {
-        if (_env.syncTime && _env.httpsFetcher) {
-            _timeService = std::make_unique<TimeService>(_env.httpsFetcher);
-        } else if (_env.syncTime) {
-            _network = std::make_unique<QNetworkAccessManager>();
-            _timeService = std::make_unique<TimeService>(*_network);
-        }
+        if (_env.syncTime)
+            _timeService = std::make_unique<TimeService>(httpsFetcher());
         if (_timeService && !_firstFrameShown)
             _timeService->holdRequests();
         _history =
@@ -141,6 +133,20 @@ void QuiboraApp::afterFirstFrame() {
     _firstFrameShown = true;
     if (_timeService)
         _timeService->releaseRequests();
+}
+
+const HttpsFetcher& QuiboraApp::httpsFetcher() {
+    if (!_env.httpsFetcher)
+        _env.httpsFetcher = [](const QUrl&, const QByteArray&, const FetchLimits&, QObject* context,
+                               std::function<void(const FetchResult&)> done) {
+            QTimer::singleShot(0, context, [done = std::move(done)] {
+                FetchResult r;
+                r.error = QStringLiteral("No way to make HTTPS requests was given");
+                if (done)
+                    done(r);
+            });
+        };
+    return _env.httpsFetcher;
 }
 
 UrlOpener& QuiboraApp::urlOpener() {
@@ -157,14 +163,8 @@ UpdateChecker& QuiboraApp::updateChecker() {
                 .getString(QString::fromLatin1(UpdateChecker::kHostKey))
                 .value_or(QString::fromUtf8(build::kDefaultUpdateFeedHost));
         };
-        if (_env.httpsFetcher) {
-            _updateChecker = std::make_unique<UpdateChecker>(_env.httpsFetcher, urlOpener(),
-                                                             feedHost, _env.updateOptions);
-        } else {
-            _updateNetwork = std::make_unique<QNetworkAccessManager>();
-            _updateChecker = std::make_unique<UpdateChecker>(*_updateNetwork, urlOpener(), feedHost,
-                                                             _env.updateOptions);
-        }
+        _updateChecker = std::make_unique<UpdateChecker>(httpsFetcher(), urlOpener(), feedHost,
+                                                         _env.updateOptions);
     }
     return *_updateChecker;
 }

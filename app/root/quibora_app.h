@@ -38,7 +38,6 @@
 #include <memory>
 
 #include <QIcon>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
 
@@ -58,15 +57,15 @@ struct AppEnvironment {
     std::unique_ptr<DesktopMotion> desktopMotion;
     // The system's preferred languages, most preferred first (QLocale::uiLanguages()).
     std::function<QStringList()> systemLanguages;
-    // Audio players for the sound store; the Qt one when not given.
+    // Audio players for the sound store, and their decoders; silent ones when not given.
     std::unique_ptr<AudioPlayerFactory> audioPlayers;
     // The file-open dialog of the sound store (the entry point gives the native one); without
     // it, adding a sound fails with a log line.
     std::unique_ptr<FilePicker> filePicker;
     // Whether to ask the time service at start (tests without a network turn it off).
     bool syncTime = true;
-    // Runs the time service's and the update check's requests (the program's helper process);
-    // in this process when not given.
+    // Runs the time service's and the update check's requests (the program's helper process,
+    // or in this process on Windows); every request fails when not given.
     HttpsFetcher httpsFetcher;
     // Opens addresses with the desktop's handlers (store page, download); the platform's when
     // not given.
@@ -144,6 +143,7 @@ public:
     void releaseAudio();
 
 private:
+    const HttpsFetcher& httpsFetcher();
     QString systemLanguage() const;
 
     AppEnvironment _env;
@@ -152,7 +152,6 @@ private:
     std::unique_ptr<PreferenceStore> _prefs;
     std::unique_ptr<SettingsProvider> _settings;
     std::unique_ptr<TimerProvider> _timer;
-    std::unique_ptr<QNetworkAccessManager> _network;
     std::unique_ptr<TimeService> _timeService;
     std::unique_ptr<HistoryProvider> _history;
     std::unique_ptr<AchievementsProvider> _achievements;
@@ -160,7 +159,6 @@ private:
     std::unique_ptr<MotionProvider> _motion;
     std::unique_ptr<AppearanceController> _appearance;
     std::unique_ptr<SessionRecorder> _recorder;
-    std::unique_ptr<QNetworkAccessManager> _updateNetwork;
     std::unique_ptr<UpdateChecker> _updateChecker;
     std::unique_ptr<StoreReviewService> _storeReview;
     std::unique_ptr<RatingPrompt> _ratingPrompt;

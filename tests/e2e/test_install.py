@@ -33,7 +33,8 @@ def check_files(usr):
     assert not os.path.isabs(os.readlink(link)), "bin/quibora must be a relative link"
     host = need("libexec/quibora/quibora")
     assert os.path.realpath(link) == os.path.realpath(host)
-    for rel in ("libexec/quibora/data/app.so", "libexec/quibora/data/https-fetch",
+    for rel in ("libexec/quibora/data/app.so", "libexec/quibora/data/sound.so",
+                "libexec/quibora/data/https-fetch",
                 "libexec/quibora/data/assets/sounds/manifest.json",
                 "libexec/quibora/data/assets/fonts/MaterialIcons-Regular.ttf",
                 f"share/metainfo/{APP_ID}.metainfo.xml", "share/man/man1/quibora.1.gz",

@@ -90,6 +90,9 @@ public:
         watch(*player, QStringLiteral("player%1").arg(_count++));
         return player;
     }
+    std::unique_ptr<qb::AudioStream> openStream(const QString& path, QString& error) override {
+        return qb::openAudioStream(path, error);
+    }
 
 private:
     int _count = 0;

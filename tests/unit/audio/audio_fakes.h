@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/audio_decoder.h"
 #include "platform/audio_player.h"
 #include "platform/file_picker.h"
 
@@ -82,6 +83,10 @@ public:
         auto player = std::make_unique<FakeAudioPlayer>();
         players.push_back(player.get());
         return player;
+    }
+    // The real decoders: whether an added file is a sound is the library's own question.
+    std::unique_ptr<qb::AudioStream> openStream(const QString& path, QString& error) override {
+        return qb::openAudioStream(path, error);
     }
     FakeAudioPlayer& ambient() { return *players.at(0); }
     FakeAudioPlayer& alert() { return *players.at(1); }

@@ -10,7 +10,6 @@
 #include "support/test_support.h"
 #include "unit/engagement/engagement_fakes.h"
 
-#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -50,7 +49,7 @@ struct BannerHost {
             QTimer::singleShot(10, [done, r] { done(r); });
         };
         checker = std::make_unique<UpdateChecker>(
-            network, opener, [] { return QStringLiteral("updates.invalid"); }, options);
+            qb::HttpsFetcher{}, opener, [] { return QStringLiteral("updates.invalid"); }, options);
         host.resize(800, 600);
         below = new QPushButton(QStringLiteral("below"), &host);
         below->setGeometry(0, 0, 800, 600);
@@ -66,7 +65,6 @@ struct BannerHost {
     qb::PreferenceStore prefs{dir.path() + QStringLiteral("/p.json"), log};
     qb::SettingsProvider settings{prefs, [] { return QStringLiteral("en"); }};
     qb::AppearanceController appearance{settings};
-    QNetworkAccessManager network;
     qbtest::RecordingUrlOpener opener;
     std::unique_ptr<UpdateChecker> checker;
     QWidget host;

@@ -1,4 +1,5 @@
 #include "engagement/update_checker.h"
+#include "platform/https_fetch_qt.h"
 
 #include "support/local_https_server.h"
 #include "support/test_support.h"
@@ -61,9 +62,9 @@ protected:
             options.runningVersion = version;
             options.osNames = {QStringLiteral("linux")};
             checker = std::make_unique<UpdateChecker>(
-                network, opener, [host] { return host; }, options);
-            if (trustTestCa)
-                checker->addCaCertificates(server->caCertificates());
+                qb::inProcessFetcher(network, trustTestCa ? server->caCertificates()
+                                                          : QList<QSslCertificate>{}),
+                opener, [host] { return host; }, options);
             sinceStart.start();
             checker->initialize([this] { finishedAfterMs = sinceStart.elapsed(); });
         }

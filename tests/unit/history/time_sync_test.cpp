@@ -1,4 +1,5 @@
 #include "platform/https_fetch_helper.h"
+#include "platform/https_fetch_qt.h"
 #include "providers/history_provider.h"
 #include "providers/time_service.h"
 
@@ -8,7 +9,6 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -154,9 +154,8 @@ protected:
                     qbtest::binDir() + QStringLiteral("/data/https-fetch"),
                     trustTestCa ? QStringList{QStringLiteral("--ca"), caFile()} : QStringList{}));
             } else {
-                service = std::make_unique<TimeService>(network);
-                if (trustTestCa)
-                    service->addCaCertificates(server->caCertificates());
+                service = std::make_unique<TimeService>(qb::inProcessFetcher(
+                    trustTestCa ? server->caCertificates() : QList<QSslCertificate>{}));
             }
             history = std::make_unique<HistoryProvider>(prefs, clock, log, service.get());
             QObject::connect(history.get(), &HistoryProvider::timeSyncFinished,
@@ -172,7 +171,6 @@ protected:
         qb::PreferenceStore prefs{dir.path() + QStringLiteral("/preferences.json"), prefsLog};
         qb::RecordingLogger log;
         qb::FakeClock clock;
-        QNetworkAccessManager network;
         std::unique_ptr<TimeService> service;
         std::unique_ptr<HistoryProvider> history;
         QElapsedTimer sinceStart;
