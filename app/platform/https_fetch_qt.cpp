@@ -3,6 +3,7 @@
 #include "https_fetch_helper.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include <QCoreApplication>
@@ -249,7 +250,10 @@ int runFetchHelper(const QStringList& arguments) {
                            size_t(out.size()) ||
                        std::fflush(stdout) != 0)
                        code = 1;
-                   QCoreApplication::exit(code);
+                   // The answer is out: the process ends here, without the network library's
+                   // threads winding down (a leak checker at exit would report what they
+                   // still hold, and the program would read the report as a failed request).
+                   std::_Exit(code);
                });
     return QCoreApplication::exec();
 }
