@@ -1,6 +1,15 @@
 #include "https_fetch.h"
 
+#include <utility>
+
 namespace qb {
+
+FetchResult FetchResult::failed(QString why) {
+    FetchResult r;
+    r.kind = Kind::Failed;
+    r.error = std::move(why);
+    return r;
+}
 
 std::optional<QUrl> httpsUrlOnHost(const QString& setting, QLatin1StringView path) {
     const bool hasScheme = setting.contains(QLatin1String("://"));

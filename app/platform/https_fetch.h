@@ -29,6 +29,8 @@ struct FetchResult {
     int status = 0;
     QByteArray body;
     QString error;
+
+    static FetchResult failed(QString why);
 };
 
 // The address of a path on a host the user set: "host", "host:port", "https://host/base" and

@@ -11,13 +11,6 @@ namespace qb {
 
 namespace {
 
-FetchResult failure(QString error) {
-    FetchResult r;
-    r.kind = FetchResult::Kind::Failed;
-    r.error = std::move(error);
-    return r;
-}
-
 // The helper's own start and exit, on top of the request's limit.
 constexpr int kHelperGraceMs = 3000;
 // Room for the answer's first line beyond the body.
@@ -36,29 +29,29 @@ public:
         connect(&_process, &QProcess::readyReadStandardOutput, this, [this] {
             _output.append(_process.readAllStandardOutput());
             if (_output.size() > _limit)
-                finish(failure(
+                finish(FetchResult::failed(
                     QStringLiteral("Response larger than %1 bytes").arg(_limit - kHeaderBytes)));
         });
         connect(&_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus how) {
             _output.append(_process.readAllStandardOutput());
             if (how != QProcess::NormalExit || code != 0)
-                finish(
-                    failure(QStringLiteral("The request's helper ended with code %1").arg(code)));
+                finish(FetchResult::failed(
+                    QStringLiteral("The request's helper ended with code %1").arg(code)));
             else if (_output.size() > _limit)
-                finish(failure(
+                finish(FetchResult::failed(
                     QStringLiteral("Response larger than %1 bytes").arg(_limit - kHeaderBytes)));
             else
                 finish(decodeFetchResult(_output));
         });
         connect(&_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
             if (error == QProcess::FailedToStart)
-                finish(failure(QStringLiteral("The request's helper did not start: ") +
-                               _process.errorString()));
+                finish(FetchResult::failed(QStringLiteral("The request's helper did not start: ") +
+                                           _process.errorString()));
         });
         _deadline.setSingleShot(true);
         connect(&_deadline, &QTimer::timeout, this, [this, limits] {
-            finish(failure(QStringLiteral("No answer within %1 seconds")
-                               .arg(QString::number(limits.timeoutMs / 1000.0))));
+            finish(FetchResult::failed(QStringLiteral("No answer within %1 seconds")
+                                           .arg(QString::number(limits.timeoutMs / 1000.0))));
         });
         _deadline.start(limits.timeoutMs + kHelperGraceMs);
         _process.start(program, arguments, QIODevice::ReadOnly);
@@ -122,13 +115,13 @@ QByteArray encodeFetchResult(const FetchResult& result) {
 FetchResult decodeFetchResult(const QByteArray& output) {
     const qsizetype end = output.indexOf('\n');
     if (end < 0)
-        return failure(QStringLiteral("The request's helper gave no answer"));
+        return FetchResult::failed(QStringLiteral("The request's helper gave no answer"));
     const QByteArray line = output.left(end);
     const qsizetype space = line.indexOf(' ');
     const QByteArray word = line.left(space);
     const QByteArray rest = space < 0 ? QByteArray() : line.mid(space + 1);
     if (word == "failed")
-        return failure(QString::fromUtf8(rest));
+        return FetchResult::failed(QString::fromUtf8(rest));
     bool ok = false;
     const int status = rest.toInt(&ok);
     if (ok && status > 0 && (word == "body" || word == "status")) {
@@ -139,7 +132,7 @@ FetchResult decodeFetchResult(const QByteArray& output) {
             r.body = output.mid(end + 1);
         return r;
     }
-    return failure(QStringLiteral("The request's helper gave an answer it should not"));
+    return FetchResult::failed(QStringLiteral("The request's helper gave an answer it should not"));
 }
 
 } // namespace qb

@@ -20,13 +20,6 @@ namespace qb {
 
 namespace {
 
-FetchResult fetchFailure(QString error) {
-    FetchResult r;
-    r.kind = FetchResult::Kind::Failed;
-    r.error = std::move(error);
-    return r;
-}
-
 // One request in flight. Ends exactly once: on the answer, on a failure, or at the deadline.
 class FetchRequest final : public QObject {
 public:
@@ -129,7 +122,7 @@ private:
         fail(QStringLiteral("Response larger than %1 bytes").arg(_limits.maxBodyBytes));
     }
 
-    void fail(const QString& error) { finish(fetchFailure(error)); }
+    void fail(const QString& error) { finish(FetchResult::failed(error)); }
 
     void finish(const FetchResult& result) {
         if (_finished)
@@ -171,7 +164,7 @@ void fetchHttps(QNetworkAccessManager& network, const QUrl& url, const QSslConfi
                               url.toString(QUrl::RemoveUserInfo | QUrl::FullyEncoded);
         QTimer::singleShot(0, context, [done = std::move(done), error] {
             if (done)
-                done(fetchFailure(error));
+                done(FetchResult::failed(error));
         });
         return;
     }
