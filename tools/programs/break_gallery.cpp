@@ -60,9 +60,7 @@ QImage render(Shot shot, int theme, const QString& language, QSize size, const Q
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
     gallery::wait(shot == Shot::FirmLater ? 200 : 100);
-    QImage img(view.size(), QImage::Format_ARGB32_Premultiplied);
-    view.render(&img);
-    return img;
+    return gallery::picture(view);
 }
 
 } // namespace

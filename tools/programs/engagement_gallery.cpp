@@ -101,9 +101,7 @@ QImage render(int theme, const QString& language, Prompt prompt, QSize size) {
     }
     wait(700); // the fade, the dialog's opening and the mouth settle
 
-    QImage img(root.size(), QImage::Format_ARGB32_Premultiplied);
-    root.render(&img);
-    return img;
+    return gallery::picture(root);
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 // What every gallery program shares: the off-screen platform, its command line
-// ("<output folder> [width height]") and waiting while the event loop runs.
+// ("<output folder> [width height]"), waiting while the event loop runs and the picture of a
+// view.
 #pragma once
 
 #include <QDir>
 #include <QEventLoop>
+#include <QImage>
 #include <QSize>
 #include <QString>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
 #include <optional>
@@ -50,6 +53,13 @@ inline void wait(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// The view as it is drawn now, at its size.
+inline QImage picture(QWidget& view) {
+    QImage img(view.size(), QImage::Format_ARGB32_Premultiplied);
+    view.render(&img);
+    return img;
 }
 
 } // namespace gallery

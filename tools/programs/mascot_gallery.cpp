@@ -1,6 +1,7 @@
 // Renders the mascot (ring, face and session counter) in many states into PNG files, to look at.
 // Usage: mascot_gallery <output folder>
 
+#include "gallery_support.h"
 #include "module/tray_indicator.h"
 #include "theme/app_theme.h"
 #include "widgets/pomodoro_counter.h"
@@ -97,9 +98,7 @@ QImage render(const Scene& s) {
     face->move((width - s.size) / 2, margin);
     counter->move((width - counter->width()) / 2, margin + s.size + 30);
 
-    QImage img(stage.size(), QImage::Format_ARGB32_Premultiplied);
-    stage.render(&img);
-    return img;
+    return gallery::picture(stage);
 }
 
 // One round of the idle wiggle at 60 frames a second, as drawn (the still stretches take no

@@ -152,9 +152,7 @@ QImage render(const Scene& s) {
              ? 600
              : 450); // sheets, notices and the mouth settle
 
-    QImage img(root.size(), QImage::Format_ARGB32_Premultiplied);
-    root.render(&img);
-    return img;
+    return gallery::picture(root);
 }
 
 } // namespace

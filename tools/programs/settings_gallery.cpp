@@ -190,9 +190,7 @@ QImage render(View view, int theme, const QString& language, QSize size, const Q
         break;
     }
     wait(450);
-    QImage img(host.size(), QImage::Format_ARGB32_Premultiplied);
-    host.render(&img);
-    return img;
+    return gallery::picture(host);
 }
 
 } // namespace

@@ -153,9 +153,7 @@ QImage render(const Scene& s) {
         stats->showRange(qb::stats::Range::year);
     wait(450); // the sheet slides up
 
-    QImage img(root.size(), QImage::Format_ARGB32_Premultiplied);
-    root.render(&img);
-    return img;
+    return gallery::picture(root);
 }
 
 QString sheetName(Sheet sheet) {
